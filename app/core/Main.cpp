@@ -9,6 +9,7 @@
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/settings/Registry.h"
+#include "app/base/shared/Download.h"
 #include "app/base/shared/Messages.h"
 #include "app/base/stubs/UrlCache.h"
 #include "app/base/units/Units.h"
@@ -132,6 +133,8 @@ void CMain::UnLoad() {
     if (CLomixGeneral* general = OVGetLomixGeneral()) general->UnLoadTerrainFile();
     m_strTerrainPath = CString();
     m_strDataCopyright = CString();
+    auto* render = dynamic_cast<CWnd*>(GetControl(CONTROL_RENDER_WINDOW));
+    if (render && IsWindow(render->GetSafeHwnd())) render->Invalidate();  // nothing on this platform
   }
   if (CControlData* tree = GetControl(CONTROL_INFO_TREE)) tree->UnLoad();
   // A drag cut short by the close leaves no capture behind.
@@ -142,6 +145,8 @@ void CMain::UnLoad() {
 
 int CMain::OnCloseApp() {
   m_bAppClosing = 1;
+  // A layer still downloading for an asynchronous load stops at once.
+  ForgetLayersForPendingLoad();
   CloseAll(0);
   if (CRenderWnd* render = dynamic_cast<CRenderWnd*>(GetControl(CONTROL_RENDER_WINDOW))) render->CleanUp();
   if (m_pRenderPanel) {
@@ -209,6 +214,8 @@ CControlData* CMain::GetControl(CONTROL_ID id) const {
 
 void CMain::SetControl(CONTROL_ID id, CControlData* control) {
   CControlData*& slot = m_Controls[id];
+  // The controller owns its controls (OnCloseApp deletes them): one replaced
+  // here is registered nowhere else, and kept it would never be deleted.
   if (slot && slot != control) delete slot;
   slot = control;
 }

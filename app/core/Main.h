@@ -11,9 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/layers/tree/MyTreeCtrl.h"
 #include "wximpl/string/String.h"
 
 class CControlData;
+class CInfoTree;
+class CUrlDownloadJob;
 class CPanelContainerWnd;
 class CProfile;
 class COVProfile;
@@ -65,20 +68,34 @@ class CMain {
   static constexpr unsigned kLoadLayer = 0x9115;
   long ImportFlyPlugIn(unsigned long parentGroup, CString& path);
   // A layer asked for while an asynchronous project load is pending waits
-  // for that project: OpenPendingLoad opens it, then imports the layers in
-  // the order asked (the same rule as for a layer asked for during a
-  // running load). A newer project request forgets them with the load.
+  // for that project: OpenPendingLoad opens it; the layers then follow in
+  // the order asked, each in an idle call of its own (ImportWaitingLayers),
+  // a layer by web address once a download on a thread of its own has
+  // brought it, so that the frames go on meanwhile as they do while the
+  // project itself downloads. Layers asked for while some still wait (or
+  // during the project's load) join the end of the queue. A newer project
+  // request forgets them with the load and stops a layer's download.
   void DeferLayerForPendingLoad(unsigned long parentGroup, const CString& path);
-  void ForgetLayersForPendingLoad() { m_PendingLoadLayers.clear(); }
+  void ForgetLayersForPendingLoad();
   int OpenPendingLoad(CString path);
-  // Whether a whole load or a layer import runs (a page call comes from one
-  // of its events).
-  bool IsOpening() const { return m_bOpening; }
-  // A group the page deleted while a load or an import ran: the objects
-  // read after the deletion would make it again by its path, so once the
-  // load has ended whatever stands at that path is deleted again, with its
-  // objects. What the page deleted stays deleted.
-  void NoteGroupDeletedDuringLoad(const CString& path) { m_GroupsDeletedDuringLoad.push_back(path); }
+  // The idle step of the layers behind an asynchronous load: starts the
+  // next layer's download, or imports the layer whose download has ended
+  // (or a local one). Nothing while a load or an import runs.
+  void ImportWaitingLayers();
+  // Whether layers behind an asynchronous load still wait or download.
+  bool HasLayersWaiting() const;
+  // Deletes a group (with everything below it) from an event of a running
+  // load (LoadFly, while m_bLoading): the objects read after the deletion
+  // would make it again. The group table's entries of the deleted groups
+  // lead to one holding group of the load's own, which no path finds, so
+  // that their objects neither make the groups again nor join a namesake;
+  // the holding group goes when the load ends
+  // (DeleteGroupsDeletedDuringLoad). A group that a record names by its
+  // path is made again by that path: when the load ends, a group standing
+  // at a deleted group's path that did not stand there right after the
+  // deletion goes too. What the page deleted stays deleted, and no other
+  // group goes.
+  void DeleteGroupDuringLoad(CInfoTree& tree, HTREEITEM group);
   // The load sequence; 1 on success. A file with a section "EXTENSION" is
   // imported into the open project. data and length must be null and 0.
   int LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned length);
@@ -154,7 +171,9 @@ class CMain {
   int OpenDeferred(int result);
   // The layer import itself (ImportFlyPlugIn).
   long ImportNow(unsigned long parentGroup, const CString& path);
-  // Deletes again the groups noted by NoteGroupDeletedDuringLoad.
+  // Deletes what the running load made again of the groups deleted
+  // during it (DeleteGroupDuringLoad) and forgets them: called as each
+  // load ends, so that nothing noted in one load reaches another.
   void DeleteGroupsDeletedDuringLoad();
 
   std::map<int, CControlData*> m_Controls;
@@ -167,8 +186,20 @@ class CMain {
     CString path;
   };
   std::deque<tDeferredImport> m_DeferredImports;
-  std::vector<CString> m_GroupsDeletedDuringLoad;
+  // A group deleted during the running load: its path and the group that
+  // stood at that path right after the deletion (0: none).
+  struct tDeletedGroup {
+    CString path;
+    HTREEITEM standing;
+  };
+  std::vector<tDeletedGroup> m_GroupsDeletedDuringLoad;
+  // The running load's holding group of the deleted groups' objects; 0.
+  HTREEITEM m_hDeletedHolder = 0;
   // The layers waiting for the pending asynchronous load.
   std::deque<tDeferredImport> m_PendingLoadLayers;
+  // The layers behind an opened asynchronous load, in order; the first one's
+  // download while it runs.
+  std::deque<tDeferredImport> m_WaitingLayers;
+  std::unique_ptr<CUrlDownloadJob> m_pLayerDownload;
   std::unique_ptr<CPanelContainerWnd> m_pRenderPanel;
 };

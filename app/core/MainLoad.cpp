@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -23,10 +24,12 @@
 #include "app/locations/Locations.h"
 #include "app/objects/store/Army2.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/panels/PanelContainerWnd.h"
 #include "app/view/render/Render.h"
 #include "app/objects/control/ControlData.h"
 #include "app/objects/identity/SerialNum.h"
 #include "wximpl/inert/System.h"
+#include "wximpl/window/Wnd.h"
 
 namespace {
 
@@ -36,10 +39,26 @@ constexpr unsigned kMsgLoadFailed = 20082;
 constexpr unsigned kMsgTerrainSetFailed = 20094;
 constexpr unsigned kMsgTerrainFailed = 20095;
 constexpr unsigned kMsgUnreadableFile = 20138;
+// The paint message a finished project open sends the render window.
+constexpr UINT kMsgPaintRender = 15;
 constexpr unsigned kMsgTerrainMissing = 57809;
 constexpr unsigned kMsgTerrainDamaged = 57810;
 // The style of the terrain open's message: OK with an error icon.
 constexpr unsigned kTerrainBoxStyle = 0xA0;
+
+// A path the URL cache downloads: it begins with "http://" or "https://",
+// in any case.
+bool IsUrlCacheAddress(const CString& path) {
+  CString lower = path;
+  lower.MakeLower();
+  return lower.Find("http://") == 0 || lower.Find("https://") == 0;
+}
+
+// The name of the group that holds, until its load ends, the objects of the
+// groups deleted during the load: a lone backslash, which no path names
+// (backslashes join a path's names), yet not empty, which would put the
+// objects at the top level.
+constexpr const char* kDeletedHolderName = "\\";
 
 // A step of the load failed; the message (if any) is decided by the report
 // flag at the catch.
@@ -96,6 +115,8 @@ void WarnOpenFailure(int error, const CString& passed, const CString& translated
 
 void CMain::SetCurrDir(const char* path) {
   std::string text(path ? path : "");
+  // Paths on this platform separate folders with '/'; a backslash still cuts
+  // as it does in a project's own paths.
   std::size_t cut = text.find_last_of("\\/");
   if (cut != std::string::npos) text.resize(cut + 1);
   m_strProjectDir = CString(text.c_str());
@@ -117,6 +138,8 @@ int CMain::OnFileOpen(CString path, int) {
   m_strDeferredOpen = path;
   // Layers asked for before it were meant for the project it replaces.
   m_DeferredImports.clear();
+  m_WaitingLayers.clear();
+  m_pLayerDownload.reset();
   if (m_bOpening) return 1;
   m_bOpening = true;
   return OpenDeferred(0);
@@ -126,12 +149,24 @@ void CMain::DeferLayerForPendingLoad(unsigned long parentGroup, const CString& p
   m_PendingLoadLayers.push_back({parentGroup, path});
 }
 
+void CMain::ForgetLayersForPendingLoad() {
+  m_PendingLoadLayers.clear();
+  m_WaitingLayers.clear();
+  m_pLayerDownload.reset();  // stops its transfer
+}
+
+bool CMain::HasLayersWaiting() const { return !m_WaitingLayers.empty(); }
+
 int CMain::OpenPendingLoad(CString path) {
   if (path.IsEmpty()) return 0;
   m_strDeferredOpen = path;
   // The layers the page asked for while this load was pending go into the
-  // project it opens, after it, as those asked for during a running load.
-  m_DeferredImports = std::move(m_PendingLoadLayers);
+  // project it opens, after it, each in an idle call once it has arrived
+  // (ImportWaitingLayers): fetched here, the browser's thread would wait
+  // for each layer's server, though the page chose the load that does not.
+  m_DeferredImports.clear();
+  m_pLayerDownload.reset();
+  m_WaitingLayers = std::move(m_PendingLoadLayers);
   m_PendingLoadLayers.clear();
   if (m_bOpening) return 1;
   m_bOpening = true;
@@ -148,6 +183,17 @@ int CMain::OpenDeferred(int result) {
       if (next.CompareNoCase(m_strProjectPath) == 0) CloseAll(0);
       result = LoadFly(next, kLoadWhole, 0, nullptr, 0);
       DeleteGroupsDeletedDuringLoad();
+      // The render window is painted and takes the focus (both do nothing
+      // on this platform: painting runs from the idle frames).
+      auto* render = dynamic_cast<CWnd*>(GetControl(CONTROL_RENDER_WINDOW));
+      if (render && IsWindow(render->GetSafeHwnd())) {
+        render->SendMessage(kMsgPaintRender);
+        render->SetFocus();
+      }
+    } else if (!m_DeferredImports.empty() && HasLayersWaiting()) {
+      // Behind the layers of an asynchronous load, in the order asked.
+      for (const tDeferredImport& layer : m_DeferredImports) m_WaitingLayers.push_back(layer);
+      m_DeferredImports.clear();
     } else if (!m_DeferredImports.empty()) {
       const tDeferredImport layer = m_DeferredImports.front();
       m_DeferredImports.pop_front();
@@ -170,20 +216,78 @@ long CMain::ImportFlyPlugIn(unsigned long parentGroup, CString& path) {
     m_DeferredImports.push_back({parentGroup, path});
     return 0;
   }
+  // Layers behind an asynchronous load still wait: this one goes after them.
+  if (HasLayersWaiting()) {
+    m_WaitingLayers.push_back({parentGroup, path});
+    return 0;
+  }
   m_bOpening = true;
   const long group = ImportNow(parentGroup, path);
   OpenDeferred(0);
   return group;
 }
 
+void CMain::ImportWaitingLayers() {
+  if (m_bOpening || m_bLoading || m_WaitingLayers.empty()) return;
+  const tDeferredImport layer = m_WaitingLayers.front();
+  if (IsUrlCacheAddress(layer.path)) {
+    if (!m_pLayerDownload) {
+      m_pLayerDownload = std::make_unique<CUrlDownloadJob>(layer.path);
+      return;
+    }
+    if (!m_pLayerDownload->Done()) return;
+    // Arrived (or failed): the import takes the download's outcome instead
+    // of fetching the address again, and reports a failure as any layer's.
+    m_pLayerDownload->HandOver();
+    m_pLayerDownload.reset();
+  }
+  m_WaitingLayers.pop_front();
+  m_bOpening = true;
+  ImportNow(layer.parentGroup, layer.path);
+  OpenDeferred(0);
+}
+
+void CMain::DeleteGroupDuringLoad(CInfoTree& tree, HTREEITEM group) {
+  if (!tree.IsTreeItem(group) || !tree.IsGroupItem(group)) return;
+  // The group's own node and the groups below it.
+  std::unordered_set<HTREEITEM> branch{group};
+  std::vector<HTREEITEM> walk{group};
+  while (!walk.empty()) {
+    const HTREEITEM node = walk.back();
+    walk.pop_back();
+    for (HTREEITEM child = tree.m_TreeCtrl.GetChildItem(node); child; child = tree.m_TreeCtrl.GetNextSiblingItem(child))
+      if (tree.IsGroupItem(child) && branch.insert(child).second) walk.push_back(child);
+  }
+  const CString path = tree.GetTheGroupOfAnItem(group);
+  tree.DeleteBranch(group, 1, 0);
+  m_GroupsDeletedDuringLoad.push_back({path, tree.FindItem(path)});
+  // Each table entry of a deleted group now leads to the holding group. Led
+  // by the entry's path, the objects read after this would make the group
+  // again, or join the first group of that path: a sibling of the same name
+  // that the page never deleted, which would then go with them.
+  for (std::vector<_CGroupHelper>& table : tree.m_GroupArrays)
+    for (_CGroupHelper& entry : table) {
+      if (!branch.count(entry.m_hNode)) continue;
+      if (!tree.IsTreeItem(m_hDeletedHolder)) m_hDeletedHolder = tree.AddGroup(kDeletedHolderName, 0, 0, 0);
+      entry.m_hNode = m_hDeletedHolder;
+    }
+}
+
 void CMain::DeleteGroupsDeletedDuringLoad() {
-  std::vector<CString> paths;
-  paths.swap(m_GroupsDeletedDuringLoad);
+  std::vector<tDeletedGroup> deleted;
+  deleted.swap(m_GroupsDeletedDuringLoad);
+  const HTREEITEM holder = m_hDeletedHolder;
+  m_hDeletedHolder = 0;
   auto* tree = dynamic_cast<CInfoTree*>(GetControl(CONTROL_INFO_TREE));
   if (!tree) return;
-  for (const CString& path : paths) {
-    const HTREEITEM group = tree->FindItem(path);
-    if (group && tree->IsTreeItem(group) && tree->IsGroupItem(group)) tree->DeleteBranch(group, 1, 0);
+  if (holder && tree->IsTreeItem(holder) && tree->IsGroupItem(holder)) tree->DeleteBranch(holder, 1, 0);
+  // A group at a deleted group's path that was not there right after the
+  // deletion was made again by a record naming that path; the group that
+  // stood there then (a namesake the page kept) stays.
+  for (const tDeletedGroup& group : deleted) {
+    const HTREEITEM found = tree->FindItem(group.path);
+    if (found && found != group.standing && tree->IsTreeItem(found) && tree->IsGroupItem(found))
+      tree->DeleteBranch(found, 1, 0);
   }
 }
 
@@ -399,6 +503,7 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
       CSerialNum::UpdateSerialGenerator(CSerialNum::m_nSerialGenerator + CSerialNum::m_nSerialAdjust);
     }
     LoadFinished();
+    if (m_pRenderPanel) m_pRenderPanel->ShowWindow(0);  // nothing on this platform
     return 1;
   } catch (...) {
     if (report) OvWarningMessage(kMsgLoadFailed);

@@ -21,6 +21,7 @@
 #include "app/core/IdlePause.h"
 #include "app/core/Main.h"
 #include "app/core/OrvandelXModule.h"
+#include "app/core/OvAPI.h"
 #include "app/core/ViewAnalysisDisplay.h"
 #include "app/layers/messages/MessageCenter.h"
 #include "app/locations/Locations.h"
@@ -466,6 +467,8 @@ int COrvandelXApp::InitGlobals() {
   m_pLocations = new CLocations();
   OVSetLocations(m_pLocations);
   m_pLayerManager = new CLayerManager();
+  // Made from its declaration alone: its methods live in the library of api/.
+  m_pAPI = new COvAPI();
   m_bGlobalsCreated = true;
   return 1;
 }
@@ -488,8 +491,7 @@ int COrvandelXApp::UninitGlobals() {
   OVSetLocations(nullptr);
   DeleteAndClear(m_pLocations);
   DeleteAndClear(m_pLayerManager);
-  if (m_pAPI && m_pfnDeleteAPI) m_pfnDeleteAPI(m_pAPI);
-  m_pAPI = nullptr;
+  DeleteAndClear(m_pAPI);
   m_bGlobalsCreated = false;
   return 1;
 }
@@ -534,6 +536,9 @@ int COrvandelXApp::OnIdle() {
       StopPendingDownload();
       m_pMain->OpenPendingLoad(url);
     }
+    // The layers asked for behind an asynchronous load, one at a time, each
+    // downloaded off this thread first.
+    m_pMain->ImportWaitingLayers();
   }
   if (IsLive() && m_pMain && !m_pMain->m_strTerrainPath.IsEmpty() && !m_pMain->m_bLoading) {
     orvapp::IdlePause();

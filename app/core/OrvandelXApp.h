@@ -101,6 +101,9 @@ class COrvandelXApp {
   static int nKickIdleCounter;
 
   CString m_strAppName;
+  // The module handle: null, the plug-in itself (its folder comes from the
+  // library's own address, LibraryFolder).
+  HINSTANCE m_hInstance = nullptr;
   CWnd* m_pMainWnd = nullptr;
   CMain* m_pMain = nullptr;
   CRegistry* m_pRegistry = nullptr;
@@ -114,13 +117,8 @@ class COrvandelXApp {
   CMessageCenter* m_pMessageCenter = nullptr;
   CLocations* m_pLocations = nullptr;
   CLayerManager* m_pLayerManager = nullptr;
-  // The page interface, the last singleton, goes with the other singletons.
-  // It is made on first use (OVGetAPI) inside their span, not by
-  // InitGlobals: its library is built above this one (it calls the
-  // controller and the view), so this library cannot name its constructor;
-  // it hands its deleter with it.
+  // The page interface, the last singleton.
   COvAPI* m_pAPI = nullptr;
-  void (*m_pfnDeleteAPI)(COvAPI*) = nullptr;
   CString m_strPendingLoadPath;
   // The download of a pending project named by a web address; null when none.
   CUrlDownloadJob* m_pPendingDownload = nullptr;

@@ -60,12 +60,7 @@ CString CacheFileInCacheFolder(const CString& pagePath) {
 
 COvAPI* OVGetAPI() {
   COrvandelXApp* app = OvGetApp();
-  if (!app || !app->m_bGlobalsCreated) return nullptr;
-  if (!app->m_pAPI) {
-    app->m_pAPI = new COvAPI();
-    app->m_pfnDeleteAPI = [](COvAPI* api) { delete api; };
-  }
-  return app->m_pAPI;
+  return app ? app->m_pAPI : nullptr;
 }
 
 OvResult COvAPI::SetParam(long id, const CString& value) {
@@ -160,11 +155,13 @@ OvResult COvAPI::DeleteItem(long item) {
   tree->m_TreeCtrl.SelectItem(0);
   if (item == 0) return CComMethodCall::CallResult();
   // Deleted from an event of a running load, a group would come back with
-  // the objects read after it: the load deletes it again when it ends.
+  // the objects read after it: the load keeps it deleted. Once the load has
+  // read its objects (its last messages), a deletion is as any other.
   CMain* main = OVGetMain();
-  if (main && main->IsOpening() && tree->IsGroupItem(TreeHandle(item)))
-    main->NoteGroupDeletedDuringLoad(tree->GetTheGroupOfAnItem(TreeHandle(item)));
-  tree->DeleteBranch(TreeHandle(item), 1, 0);
+  if (main && main->m_bLoading && tree->IsGroupItem(TreeHandle(item)))
+    main->DeleteGroupDuringLoad(*tree, TreeHandle(item));
+  else
+    tree->DeleteBranch(TreeHandle(item), 1, 0);
   return CComMethodCall::CallResult();
 }
 

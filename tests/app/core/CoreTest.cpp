@@ -118,7 +118,7 @@ TEST_F(CoreTest, SingletonsLiveFromInitGlobalsToExitInstance) {
   EXPECT_EQ(OvGetSafeControl<CRenderWnd*>(1), nullptr);  // the object tree is not a render window
   EXPECT_NE(OvGetSafeControl<CInfoTree*>(1), nullptr);
   const void* singletons[] = {OVGetRender(), OVGetHud(), OVGetPlane(), OVGetRoute(), OVGetArmy(), OVGetMessageCenter(),
-                              OVGetLayerManager()};
+                              OVGetLayerManager(), app.m_pAPI};
   for (const void* singleton : singletons) EXPECT_NE(singleton, nullptr);
 
   EXPECT_EQ(app.ExitInstance(), 1);
@@ -128,7 +128,7 @@ TEST_F(CoreTest, SingletonsLiveFromInitGlobalsToExitInstance) {
   EXPECT_EQ(OVGetRegistry(), nullptr);
   EXPECT_EQ(OvGetMainWnd(), nullptr);
   const void* gone[] = {OVGetRender(), OVGetHud(), OVGetPlane(), OVGetRoute(), OVGetArmy(), OVGetMessageCenter(),
-                        OVGetLayerManager(), __GetControlData(0), __GetControlData(1)};
+                        OVGetLayerManager(), app.m_pAPI, __GetControlData(0), __GetControlData(1)};
   for (const void* singleton : gone) EXPECT_EQ(singleton, nullptr);
   EXPECT_EQ(app.UninitGlobals(), 0);  // nothing left to delete
 }

@@ -53,6 +53,10 @@ TEST_F(Host, EachEndingHasItsExitCodeAndText) {
       {"--page " + quiet + " --size 640", 2, "--size takes WxH"},
       {"--page " + quiet + " --size 640x480x3", 2, "--size takes WxH"},
       {"--page " + quiet + " --size 99999x480", 2, "--size takes WxH"},
+      {"--page " + quiet + " --at -1,0", 2, "--at takes X,Y, each 0 to"},
+      {"--page " + quiet + " --at 0,8193", 2, "--at takes X,Y, each 0 to"},
+      // A plug-in area at the browser window's corner, as the message allows.
+      {"--page " + quiet + " --at 0,0", 0, hosttest::kNothingLeft},
       {"--page " + quiet + " --window wayland", 2, "--window takes offscreen or x11"},
       {"--page " + quiet + " --timeout -1", 2, "--timeout takes seconds"},
       {"--page " + quiet + " --idle-ms", 2, "--idle-ms needs a value"},
