@@ -46,9 +46,9 @@ class CLocationData : public CTreeData, public CSerialNum, public CHotLinkData {
   CString GetStringToSave() override;
   void OnCommand(unsigned command) override;
   // The menu cannot be loaded on this platform: 0.
-  int LoadMenu(CMenu* menu);
+  int LoadMenu(CMenu* menu) override;
   void DisableMenuItems(CMenu* menu) override;
-  int GetIconIndex() const { return 2; }
+  int GetIconIndex() override { return 2; }
   int CanRotatePlay() override { return m_bHasSpot; }
   // 0 without a spot; 1 when type is the stored type; otherwise the stored
   // height is converted (3 absolute, any other above the ground) and the

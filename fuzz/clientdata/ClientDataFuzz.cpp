@@ -14,6 +14,8 @@ namespace {
 class Item : public CTreeData {
  public:
   Item() : CTreeData(1) {}
+  int LoadMenu(CMenu*) override { return 0; }
+  int GetIconIndex() override { return 0; }
 };
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "app/layers/featurelayer/GroupLayerData.h"
 #include "app/layers/groups/GroupData.h"
 #include "app/objects/moveable/Moveable2.h"
+#include "app/primitives/fields/ShapeFieldSetters.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/support/classxml/ExpatClassXml.h"
 #include "wximpl/string/String.h"
@@ -47,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CSuppressMessages::m_bSuppressMessages = 1;
   SetMessageBoxPresenter([](const char*, const char*, long) { return 1; });
   CGroupLayerData::Install();
+  // The shapes' field setters, bound as the application binds them.
+  BindShapeFieldSetters();
   orvtest::ScopedExpatClassXml documents;
   const std::string input(reinterpret_cast<const char*>(data), size);
   const size_t split = input.find('\0');

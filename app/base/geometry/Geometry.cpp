@@ -21,6 +21,14 @@ void ToMetric(double x, double h, double y, double* m) { Lx().GeoLatLong2Metric(
 
 }  // namespace
 
+double SignedDist(double x1, double y1, double x2, double y2) {
+  double d = Distance3(x1, 0, y1, x2, 0, y2, 0);
+  // A comparison with a value that is not a number leaves the sign.
+  if (x2 > x1) d = -d;
+  if (y2 > y1) d = -d;
+  return d;
+}
+
 double Distance3(double x1, double h1, double y1, double x2, double h2, double y2, int mode) {
   if (mode == 0) {
     const double a[3] = {x1, h1, y1}, b[3] = {x2, h2, y2};

@@ -15,6 +15,11 @@
 // Mode 0: the engine's distance by the global coordinate system; any other:
 // the straight line (on a geographic terrain in earth-centred metres).
 double Distance3(double x1, double h1, double y1, double x2, double h2, double y2, int mode);
+// The ground distance between two points (heights 0, mode 0 of Distance3),
+// signed by the side on which the second lies: negated when x2 > x1 and
+// negated again when y2 > y1. With a shared y it is positive when the first
+// point lies east of the second, with a shared x when it lies north of it.
+double SignedDist(double x1, double y1, double x2, double y2);
 // Moves the point by a (right), b (up), c (forward) in the frame at the
 // point; local on a geographic terrain moves in a tangent plane made for the
 // call. The engine's code.

@@ -324,6 +324,8 @@ int CGroupLayerData::Load() {
 void CGroupLayerData::Copy(CGroupLayerData& other) {
   if (!m_pGroup || !other.m_pGroup || &other == this) return;
   m_pGroup->SetClientData(other.m_pGroup->GetClientData(0, kLayerPropInfo), kLayerPropInfo, 0);
+  // The old templates are deleted as the map empties: the layer alone holds
+  // them, so emptying the map without deleting them would leak each one.
   m_Templates.clear();
   m_nMainStyle = other.m_nMainStyle;
   m_nSecondStyle = other.m_nSecondStyle;

@@ -115,6 +115,8 @@ CFieldVariant CGroupLayerData::GetPropertyValue(unsigned id) {
   if (CClassificationList* list = m_Classifications.GetClassification(id)) {
     std::unique_ptr<CClassXmlDocument> document = CreateClassXmlDocument();
     CClassXmlNode* node = document ? list->Save(*document) : nullptr;
+    // Without a document service (none installed) no XML can be made: the
+    // list's formula is then its only text.
     return CFieldVariant::Text(node ? node->GetXml() : list->GetAttrFormula());
   }
   CFieldValueMap values(CFieldValueMap::kOpen);
@@ -228,7 +230,7 @@ void CGroupLayerData::ApplyValues(CMoveable2* object) {
     Report(dummy, recorded);
     const OldAndNewVar* current = m_DirtyFields.Lookup(id);
     for (const CFieldVariant& value : *allowed) {
-      if (value.IsEmpty() || (current && value == current->m_NewValue)) continue;
+      if (current && value == current->m_NewValue) continue;
       CFieldValueMap one(CFieldValueMap::kOpen);
       one.SetAt(id, value);
       Apply(dummy, one);

@@ -282,9 +282,8 @@ CGroupData* CGroupData::GetRootLayer() {
 }
 
 tLayerBoundingBox CGroupData::GetLayerBoundingBox() {
-  CGroupData* root = GetRootLayer();
-  if (!root) return tLayerBoundingBox{};
-  CLayerXML view(root->GetLayerBaseInfoStr());
+  if (!GetRootLayer()) return tLayerBoundingBox{};
+  CLayerXML view(this);
   return view.GetLayerBoundingBox();
 }
 
@@ -357,9 +356,14 @@ int CGroupData::GetLayerType() const {
 
 CGroupLayerData* CGroupData::GetLayer(int type) {
   if (m_pLayer && m_pLayer->GetLayerType() == type) return m_pLayer.get();
+  // The first child group of the type answers, with its own layer object
+  // or none (its type may come from its own children).
   CGroupLayerData* found = nullptr;
+  bool matched = false;
   ForEachChildGroup([&](CGroupData* group) {
-    if (!found && group->GetLayerType() == type) found = group->m_pLayer.get();
+    if (matched || group->GetLayerType() != type) return;
+    matched = true;
+    found = group->m_pLayer.get();
   });
   return found;
 }

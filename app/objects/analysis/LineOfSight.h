@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/base/bridge/LomixObject.h"
 #include "app/base/bridge/LomixPrimitive.h"
 #include "app/objects/moveable/AttachmentMoveable.h"
 #include "wximpl/string/String.h"
@@ -45,6 +46,9 @@ class CLineOfSight : public CAttachmentMoveable {
   std::unique_ptr<CLomixPrimitiveVectors> m_pVisibleLines;
   std::unique_ptr<CLomixPrimitiveVectors> m_pHiddenLines;
   std::unique_ptr<CLomixPrimitiveVectors> m_pStems;
+  // An extra engine object the record never makes; deleted with the object
+  // when something has set it.
+  std::unique_ptr<CLomixObject> m_pExtra;
   // 2 x (n + 1) points of x, height, y: the observer and the targets, then
   // their bases.
   std::vector<double> m_Points;

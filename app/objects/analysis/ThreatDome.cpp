@@ -144,7 +144,7 @@ int CThreatDome::ProgressCallback(char*, unsigned long percent, void*) {
 }
 
 void CThreatDome::ShowSelected(int on) {
-  if (!m_bShown) return;
+  if (on && !m_bShown) return;
   m_bSelected = on;
   delete m_pSelectionBox;
   m_pSelectionBox = nullptr;

@@ -1,16 +1,56 @@
 #include "app/objects/fields/FieldValueMap.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <tuple>
 
 #include "app/objects/fields/FieldBase.h"
 #include "app/objects/fields/FieldExchange.h"
 #include "app/objects/fields/MapField.h"
 #include "wximpl/base/Assert.h"
 
+CFieldValueMap::CFieldValueMap(const CFieldValueMap& other) : m_nFlags(other.m_nFlags) {
+  for (unsigned id : other.WalkOrder()) Put(id, other.m_map.at(id));
+}
+
+CFieldValueMap& CFieldValueMap::operator=(const CFieldValueMap& other) {
+  if (&other == this) return *this;
+  m_map.clear();
+  m_Added.clear();
+  for (unsigned id : other.WalkOrder()) Put(id, other.m_map.at(id));
+  m_nFlags = other.m_nFlags;
+  return *this;
+}
+
 void CFieldValueMap::Init() {
   m_map.clear();
+  m_Added.clear();
   m_nFlags = kUnconditional;
+}
+
+void CFieldValueMap::Put(unsigned id, const OldAndNewVar& pair) {
+  auto [it, added] = m_map.insert_or_assign(id, pair);
+  if (added) m_Added[id] = ++m_nLastAdded;
+}
+
+std::vector<unsigned> CFieldValueMap::WalkOrder() const {
+  std::vector<std::tuple<unsigned, unsigned long, unsigned>> keyed;
+  keyed.reserve(m_map.size());
+  for (const auto& entry : m_map) {
+    const auto added = m_Added.find(entry.first);
+    keyed.emplace_back((entry.first >> 4) % kBuckets, added == m_Added.end() ? 0 : added->second, entry.first);
+  }
+  // Buckets upwards; inside a bucket the newest first.
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
+    if (std::get<1>(a) != std::get<1>(b)) return std::get<1>(a) > std::get<1>(b);
+    return std::get<2>(a) < std::get<2>(b);
+  });
+  std::vector<unsigned> ids;
+  ids.reserve(keyed.size());
+  for (const auto& key : keyed) ids.push_back(std::get<2>(key));
+  return ids;
 }
 
 void CFieldValueMap::SetAt(unsigned id, const CFieldVariant& value) {
@@ -22,7 +62,7 @@ void CFieldValueMap::SetAt(unsigned id, const CFieldVariant& value) {
   } else {
     pair.m_NewValue = value;
   }
-  m_map[id] = pair;
+  Put(id, pair);
 }
 
 void CFieldValueMap::SetAt(unsigned id, const CFieldVariant& value, const CFieldVariant& first,
@@ -36,7 +76,9 @@ void CFieldValueMap::SetAt(unsigned id, const CFieldVariant& value, const CField
   SetAt(id, CFieldVariant(array));
 }
 
-void CFieldValueMap::SetAt(unsigned id) { m_map.try_emplace(id); }
+void CFieldValueMap::SetAt(unsigned id) {
+  if (!m_map.count(id)) Put(id, OldAndNewVar{});
+}
 
 void CFieldValueMap::UpdateAt(unsigned id, const CFieldVariant& first, const CFieldVariant& second) {
   auto it = m_map.find(id);
@@ -55,14 +97,16 @@ const OldAndNewVar* CFieldValueMap::Lookup(unsigned id) const {
 }
 
 unsigned CFieldValueMap::GetNextID(int& position) const {
-  if (position < 0 || position >= static_cast<int>(m_map.size())) {
+  // The walk is taken at the start and kept for the steps after it (a set
+  // that changes during a walk is walked again from its new order).
+  if (position == 0 || m_Walk.size() != m_map.size()) m_Walk = WalkOrder();
+  if (position < 0 || position >= static_cast<int>(m_Walk.size())) {
     position = -1;
     return 0;
   }
-  auto it = std::next(m_map.begin(), position);
-  unsigned id = it->first;
+  const unsigned id = m_Walk[static_cast<size_t>(position)];
   ++position;
-  if (position >= static_cast<int>(m_map.size())) position = -1;
+  if (position >= static_cast<int>(m_Walk.size())) position = -1;
   return id;
 }
 
@@ -118,21 +162,23 @@ int CFieldValueMap::UpdateValue(unsigned id, int& first, int& second) const {
 
 CFieldValueMap& CFieldValueMap::operator+=(const CFieldValueMap& other) {
   if (&other == this) return *this;
-  for (const auto& [id, pair] : other.m_map) m_map[id] = pair;
+  for (unsigned id : other.WalkOrder()) Put(id, other.m_map.at(id));
   return *this;
 }
 
 void CFieldValueMap::CopyOnlyID(const CFieldValueMap& other) {
-  std::map<unsigned, OldAndNewVar> ids;
-  for (const auto& entry : other.m_map) ids.try_emplace(entry.first);
-  m_map.swap(ids);
+  const std::vector<unsigned> ids = other.WalkOrder();
+  m_map.clear();
+  m_Added.clear();
+  for (unsigned id : ids) Put(id, OldAndNewVar{});
 }
 
 CFieldValueMap CFieldValueMap::GetUnEqualFields(const CFieldValueMap& other) const {
   CFieldValueMap result;
-  for (const auto& [id, pair] : m_map) {
+  for (unsigned id : WalkOrder()) {
+    const OldAndNewVar& pair = m_map.at(id);
     const OldAndNewVar* theirs = other.Lookup(id);
-    if (theirs && !(pair.m_NewValue == theirs->m_NewValue)) result.m_map[id] = pair;
+    if (theirs && !(pair.m_NewValue == theirs->m_NewValue)) result.Put(id, pair);
   }
   return result;
 }

@@ -1,10 +1,13 @@
 // Change sets. A change set maps a property-field id to the pair of its old
 // and new value; the same set carries the values an object reports about
-// itself (query mode). The set iterates its ids in ascending order.
+// itself (query mode). The set walks its ids in the order of a hash map of
+// kBuckets buckets: bucket (id >> 4) modulo kBuckets upwards, and inside a
+// bucket from the id added last to the id added first.
 #pragma once
 
 #include <list>
 #include <map>
+#include <vector>
 
 #include "app/objects/fields/FieldVariant.h"
 
@@ -22,12 +25,17 @@ class CFieldValueMap {
   static constexpr int kQuery = 4;
   static constexpr int kOpen = 8;
 
+  // The bucket count of every set, which decides the order of its walk.
+  static constexpr unsigned kBuckets = 170;
+
   CFieldValueMap() = default;
   // The mode always gains the unconditional bit.
   explicit CFieldValueMap(int mode) : m_nFlags(mode | kUnconditional) {}
-  CFieldValueMap(const CFieldValueMap& other) = default;
+  // The entries are added in the other's walk order, as a hash map's copy
+  // adds them.
+  CFieldValueMap(const CFieldValueMap& other);
   // Takes the other's entries and mode.
-  CFieldValueMap& operator=(const CFieldValueMap& other) = default;
+  CFieldValueMap& operator=(const CFieldValueMap& other);
   virtual ~CFieldValueMap() = default;
 
   // Removes every entry and restores mode 1.
@@ -59,10 +67,12 @@ class CFieldValueMap {
 
   int IsFieldExist(const unsigned& id) const { return m_map.count(id) ? 1 : 0; }
   const OldAndNewVar* Lookup(unsigned id) const;
-  // Iteration over the ids: position starts at GetStartPosition() and is
-  // -1 after the last id.
+  // Iteration over the ids in the walk order: position starts at
+  // GetStartPosition() and is -1 after the last id.
   int GetStartPosition() const { return m_map.empty() ? -1 : 0; }
   unsigned GetNextID(int& position) const;
+  // Every id in the walk order.
+  std::vector<unsigned> WalkOrder() const;
 
   // Copies every entry of other over this set's (the mode stays).
   CFieldValueMap& operator+=(const CFieldValueMap& other);
@@ -95,6 +105,16 @@ class CFieldValueMap {
   int m_nFlags = kUnconditional;
 
  private:
+  // Stores the pair under id; an id the set did not hold is added as the
+  // newest of its bucket.
+  void Put(unsigned id, const OldAndNewVar& pair);
+  // When each id was added (ids written into m_map directly count as the
+  // oldest); a larger stamp is newer.
+  std::map<unsigned, unsigned long> m_Added;
+  unsigned long m_nLastAdded = 0;
+  // The walk of the last GetNextID from position 0.
+  mutable std::vector<unsigned> m_Walk;
+
   // Whether the pair's old value lets a change apply to the member's value.
   bool OldValueAllows(const OldAndNewVar& pair, const CFieldVariant& current) const;
   // The one-member forms of UpdateValue: wrap makes a value of the member's

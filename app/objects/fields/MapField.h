@@ -89,12 +89,17 @@ class CMapField {
 
   // Applies the set's change of the id to the object through the field's
   // setter; 1 when a setter ran. An id the set does not hold, a field that
-  // is not registered, has no setter or belongs to another class is skipped.
+  // is not registered or whose setter belongs to another class is skipped;
+  // a registered field without a bound setter is a programming error (the
+  // class applies only its own fields, which it binds first).
   template <class T>
   static int Apply(T* object, const CFieldValueMap& map, unsigned id) {
     const OldAndNewVar* pair = map.Lookup(id);
     if (!pair) return 0;
-    auto* field = dynamic_cast<CFieldEx<T>*>(GetObject().GetField(id));
+    CFieldBase* registered = GetObject().GetField(id);
+    if (!registered) return 0;
+    OV_ASSERT(registered->HasPFUNC());
+    auto* field = dynamic_cast<CFieldEx<T>*>(registered);
     if (!field) return 0;
     return field->ExecutePFUNC(object, *pair);
   }

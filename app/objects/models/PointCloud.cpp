@@ -53,13 +53,6 @@ std::array<uint32_t, CCPT::kPaletteSize> BuildDefaultPalette() {
 
 const std::array<uint32_t, CCPT::kPaletteSize> s_DefaultPalette = BuildDefaultPalette();
 
-// The signed distance along the ground from the second point to the first:
-// negative when the first lies west or south of the second.
-double SignedDist(double x1, double y1, double x2, double y2) {
-  const double distance = Distance3(x1, 0, y1, x2, 0, y2, 0);
-  return (x1 - x2) + (y1 - y2) < 0 ? -distance : distance;
-}
-
 // The palette percentage of a record's code: v >= 2 gives v - 2, 1 gives
 // 35, 0 gives 0 and a negative code 100.
 int PercentFromCode(int code) {
@@ -270,6 +263,7 @@ int CCPT::DrawCover() {
 
 void CCPT::DrawFlatten() {
   m_pFlatten.reset();
+  // Without an engine model the cloud has no box to flatten the ground under.
   if (!m_bFlatten || !m_Model.GetInstance()) return;
   double corners[24];
   GetSelectionBox(corners, kCoverFactor);
@@ -277,6 +271,9 @@ void CCPT::DrawFlatten() {
   for (int i = 1; i < 8; ++i) lowest = std::min(lowest, corners[3 * i + 1]);
   if (m_nHeightType != kHeightAbsolute) lowest -= kRelativeMarker;
   for (int i = 0; i < 8; ++i) corners[3 * i + 1] = lowest;
+  // The primitive bridge's base is abstract (its subclasses make the engine
+  // shape): the vectors form without pivot mode is the plain one, with the
+  // same heights.
   m_pFlatten = std::make_unique<CLomixPrimitiveVectors>(GetLomixCallback(), 1, 0, 0);
   m_pFlatten->AddBuilding(8, corners);
   m_pFlatten->SetDrawingMode(3);

@@ -196,9 +196,9 @@ class CMoveable2 : public IArmyMan, public CTreeData, public CHotLinkData, publi
   // Gives up the engine instance and answers it (null: none).
   virtual void* DetachLomixObject() { return nullptr; }
   void OnCommand(unsigned command) override;
-  virtual int LoadMenu(CMenu* menu);
+  int LoadMenu(CMenu* menu) override;
   void DisableMenuItems(CMenu* menu) override;
-  virtual int GetIconIndex() { return 3; }
+  int GetIconIndex() override { return 3; }
   int HaveCheckBox() override { return 1; }
   // The engine's load report of the object's model.
   virtual void ObjectLoadCallback(int) {}

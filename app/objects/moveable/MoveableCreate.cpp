@@ -57,6 +57,8 @@ int CMoveable2::Init(const CString& name, unsigned long group, const CString& to
 int CMoveable2::OnMessage(unsigned code, int flags, int point) {
   IViewServices& view = ViewServices();
   if (code == kMsgMove && m_nCreationState == kCreationCreating && OvIsSameRenderFrame(m_nCreateFrame)) return 1;
+  // The confirmation is a yes/no warning box: style 5 in the platform layer's bits.
+  static_assert((MB_YESNO | MB_ICONWARNING) == 5u);
   if (code == kMsgRemove && flags == 0 && AfxMessageBox(kMsgConfirmRemove, MB_YESNO | MB_ICONWARNING, static_cast<UINT>(-1)) == IDYES) {
     AppServices().NotifyObjectAction(GetUniqSerial(), kActionRemoved);
     view.SetInputMode(0);

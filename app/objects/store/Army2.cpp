@@ -305,16 +305,26 @@ void CArmy2::LoadVisibleStatus() {
 
 void CArmy2::ReOrderLists() {
   for (const int list : {LIST_DEFAULT, LIST_DYNAMIC}) {
+    std::vector<DWORD> keys;
+    // The places of the entries with tree data, with their tree order.
+    std::vector<size_t> places;
     std::vector<std::pair<unsigned, DWORD>> order;
     for (POSITION at = m_Map.GetHeadPositionFromList(list); at;) {
       const auto* node = m_Map.GetNextFromList(list, at);
-      CMoveable2* moveable = node->m_pEntry->GetMoveable();
-      order.emplace_back(moveable ? static_cast<unsigned>(moveable->m_nTreeOrder) : 0u, node->m_Key);
+      if (CMoveable2* moveable = node->m_pEntry->GetMoveable()) {
+        places.push_back(keys.size());
+        order.emplace_back(static_cast<unsigned>(moveable->m_nTreeOrder), node->m_Key);
+      }
+      keys.push_back(node->m_Key);
     }
+    // An entry without tree data compares equal to every other, so it keeps
+    // its place and the others are sorted around it (a sort that compared
+    // it as equal inside would have no consistent order to follow).
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < places.size(); ++i) keys[places[i]] = order[i].second;
     m_Map.RemoveAllFromList(list);
-    for (const auto& item : order) m_Map.PutInList(list, item.second);
+    for (const DWORD key : keys) m_Map.PutInList(list, key);
     ListsChanged();
   }
 }

@@ -57,9 +57,9 @@ class CHotLink : public CTreeData, public CHotLinkData, public CSerialNum {
   int Load(const CString& record) override;
   CString GetStringToSave() override;
   void OnCommand(unsigned command) override;
-  int LoadMenu(CMenu* /*menu*/) { return 0; }
+  int LoadMenu(CMenu* /*menu*/) override { return 0; }
   void DisableMenuItems(CMenu* menu) override;
-  int GetIconIndex() const { return 5; }
+  int GetIconIndex() override { return 5; }
 
  protected:
   bool IsHotLinkItem() const override { return true; }

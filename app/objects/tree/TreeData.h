@@ -102,10 +102,15 @@ class CTreeData : public CDescriptionData, public CAutoStartItem {
   void SetVisibleInViewerInfoTree(int visible) { m_bShowInTree = visible; }
   virtual int CanAddToTree() { return m_nTreeEntry = m_bShowInTree; }
   virtual void OnCommand(unsigned command);
+  // The item's context menu: each kind of item loads its own; 1 when loaded.
+  virtual int LoadMenu(CMenu* menu) = 0;
   virtual void DisableMenuItems(CMenu* /*menu*/) {}
+  // The item's icon in the tree's image list: each kind of item has its own.
+  virtual int GetIconIndex() = 0;
   virtual int HaveCheckBox() { return 0; }
-  // Shows (1) or hides (0) the item's object.
-  virtual void Show(int visible) { m_bVisible = visible; }
+  // Shows (1) or hides (0) the item's object: nothing in this base, where
+  // the object keeps its own shown state.
+  virtual void Show(int /*visible*/) {}
   virtual int CanBeDrag() { return 1; }
   virtual int CanGetDrop() { return 1; }
   // Draws the item's icon into rect (nothing in this base).
@@ -161,7 +166,6 @@ class CTreeData : public CDescriptionData, public CAutoStartItem {
 
   // The older name of an item that has no description of its own.
   CString m_strName;
-  int m_bVisible = 1;
 
   int m_nTreeEntry;
   void* m_hNode = nullptr;

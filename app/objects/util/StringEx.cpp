@@ -49,7 +49,7 @@ int CStringEx::DeleteAll(const CString& start, const CString& what, const CStrin
     const int inner = open + start.GetLength();
     int close = m_str.Find(end, inner);
     if (close < 0) break;
-    for (int at = m_str.Find(what, inner); at >= 0 && at + what.GetLength() <= close; at = m_str.Find(what, at)) {
+    for (int at = m_str.Find(what, inner); at >= 0 && at < close; at = m_str.Find(what, at)) {
       m_str.Delete(at, what.GetLength());
       close = m_str.Find(end, inner);
       if (close < 0) return 0;

@@ -48,8 +48,8 @@ class CRouteData : public CTreeData, public CSerialNum {
   void OnCommand(unsigned command) override;
   // The route manager's menu for this item; when it loaded, the tree part
   // and the identity part set their items too. 1 when loaded, else 0.
-  int LoadMenu(CMenu* menu);
-  int GetIconIndex() const { return 1; }
+  int LoadMenu(CMenu* menu) override;
+  int GetIconIndex() override { return 1; }
   // Deletes the project messages of the waypoints that have one; the number
   // of waypoints.
   int DeleteMessages();

@@ -345,6 +345,8 @@ TEST_F(FlightTest, AltitudeLimitsAndEncodedHeights) {
 class PlayedItem : public CTreeData {
  public:
   PlayedItem() : CTreeData(0) {}
+  int LoadMenu(CMenu*) override { return 0; }
+  int GetIconIndex() override { return 0; }
   void OnCommand(unsigned command) override {
     commands.push_back(command);
     if (throws) throw std::runtime_error("the page's handler failed");

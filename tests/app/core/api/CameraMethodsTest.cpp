@@ -36,6 +36,8 @@ using orvtest::g_terrain;
 class StoreObject : public CTreeData, public CSerialNum {
  public:
   StoreObject() : CTreeData(0) {}
+  int LoadMenu(CMenu*) override { return 0; }
+  int GetIconIndex() override { return 0; }
   void OnCommand(unsigned command) override { commands.push_back(command); }
   std::vector<unsigned> commands;
 };

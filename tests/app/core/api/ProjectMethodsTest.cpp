@@ -228,7 +228,7 @@ TEST_F(ProjectMethods, DeletingAndShowingTreeItems) {
   EXPECT_EQ(Tree().m_TreeCtrl.GetSelectedItem(), 0u) << "but clears the selection";
   EXPECT_EQ(api->DeleteItem(4242), kOvCallError);
   EXPECT_EQ(api->SetVisibility(long(item), 0), kOvOk);
-  EXPECT_EQ(vehicle.m_bVisible, 0);
+  EXPECT_EQ(vehicle.m_bShown, 0);
   EXPECT_EQ(api->DeleteItem(long(group)), kOvOk);
   EXPECT_FALSE(Tree().IsTreeItem(item));
 }
@@ -252,7 +252,7 @@ TEST_F(ProjectMethods, MadeUpItemHandlesChangeNothing) {
     ASSERT_EQ(api->SetVisibility(value, 0), kOvOk);
   }
   EXPECT_EQ(Tree().m_TreeCtrl.GetCount(), count);
-  EXPECT_EQ(vehicle.m_bVisible, 1);
+  EXPECT_EQ(vehicle.m_bShown, 1);
   long found = 0;
   EXPECT_EQ(api->FindItem(CString("group\\truck"), &found), kOvOk);
   EXPECT_EQ(found, item);
@@ -262,7 +262,12 @@ TEST_F(ProjectMethods, BackgroundOpacityByKind) {
   QuietShape shape;
   CTextLabel2 label;
   CVehicle3 vehicle(1, 0);
-  CTreeData other(0);
+  class PlainTreeData : public CTreeData {
+   public:
+    PlainTreeData() : CTreeData(0) {}
+    int LoadMenu(CMenu*) override { return 0; }
+    int GetIconIndex() override { return 0; }
+  } other;
   struct Row {
     const char* name;
     CTreeData* data;

@@ -15,6 +15,7 @@
 #include "app/layers/groups/LayerXML.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/Army2.h"
+#include "app/primitives/fields/ShapeFieldSetters.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/primitives/base/ShapeFixture.h"
 #include "wximpl/xml/XMLNode.h"
@@ -34,6 +35,9 @@ class LayerTest : public ShapeTest {
  public:
   void SetUp() override {
     ShapeTest::SetUp();
+    // The shapes' field setters, bound as the application binds them at its
+    // start: the layers apply their values through them.
+    BindShapeFieldSetters();
     CGroupLayerData::Install();
     InstallObjectStore(&store);
     SetMessageBoxPresenter([this](const char* text, const char*, long) {

@@ -206,6 +206,33 @@ TEST_F(LayerStructureTest, WhatTheUserMayDoWithEachGroup) {
   }
 }
 
+// The first child group of the type answers, also when its type comes from
+// its own children and it has no layer object; a later child of the type is
+// not looked at. The bounding box is the asking group's own description's.
+TEST_F(LayerStructureTest, TheFirstChildOfTheTypeAnswersAndEachGroupHasItsOwnBox) {
+  const HTREEITEM outer = AddGroup("Outer", root);
+  const HTREEITEM middle = AddGroup("Middle", outer);
+  const HTREEITEM inner = AddGroup("Inner", middle);
+  const HTREEITEM direct = AddGroup("Direct", outer);
+  ASSERT_NE(Data(inner).CreateLayer(2), nullptr);
+  ASSERT_NE(Data(direct).CreateLayer(2), nullptr);
+  ASSERT_EQ(Data(middle).GetLayerType(), 2);
+  EXPECT_EQ(Data(outer).GetLayer(2), nullptr);
+  EXPECT_EQ(Data(middle).GetLayer(2), Data(inner).GetGroupLayer());
+
+  char clsid[40];
+  HeaderGuidToString(*CLayerXML::FindClsid("shape"), clsid);
+  Data(root).SetClientData(CString((std::string("<PlugData><CLSID>") + clsid +
+                                    "</CLSID><LayerType>2</LayerType><UserBoundingBox><MinX>1</MinX><MaxX>4</MaxX>"
+                                    "</UserBoundingBox></PlugData>")
+                                       .c_str()),
+                           CString(), 0);
+  ASSERT_EQ(Data(feature).GetRootLayer(), &Data(root));
+  EXPECT_EQ(Data(root).GetLayerBoundingBox().maxX, 4.0);
+  EXPECT_EQ(Data(feature).GetLayerBoundingBox().maxX, 0.0) << "a sub-layer without a description of its own";
+  EXPECT_EQ(Data(plain).GetLayerBoundingBox().maxX, 0.0) << "outside any layer";
+}
+
 TEST_F(LayerStructureTest, LayersByTypeAndTheAnnotationMovesToTheSecondChild) {
   EXPECT_EQ(Data(root).GetLayer(2), Data(feature).GetGroupLayer());
   EXPECT_EQ(Data(root).GetLayer(0), Data(anno).GetGroupLayer());

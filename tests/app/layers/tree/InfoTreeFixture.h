@@ -42,6 +42,8 @@ class TreeObject : public CTreeData {
     m_nItemIndex = index;
   }
   ~TreeObject() override { m_Log.push_back(std::string(m_strDescription) + ":gone"); }
+  int LoadMenu(CMenu*) override { return 0; }
+  int GetIconIndex() override { return 0; }
   void OnCommand(unsigned command) override {
     m_Log.push_back(std::string(m_strDescription) + ":" + std::to_string(command));
     if (m_bThrowOnDelete && command == kCmdDelete) throw std::runtime_error("refused");

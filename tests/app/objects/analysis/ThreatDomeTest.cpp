@@ -428,6 +428,15 @@ TEST_F(ThreatDomeTest, SelectionBoxSurroundsTheDomeWhileSelected) {
   dome.Show(1);
   dome.ShowSelected(1);
   EXPECT_EQ(RecordingBox::alive, 1);
+  // Hiding a selected dome and then clearing its selection still removes
+  // the box and the flag: only selecting a hidden dome is refused.
+  dome.Show(0);
+  dome.ShowSelected(0);
+  EXPECT_EQ(RecordingBox::alive, 0);
+  EXPECT_EQ(dome.m_bSelected, 0);
+  dome.Show(1);
+  dome.ShowSelected(1);
+  EXPECT_EQ(RecordingBox::alive, 1);
 }  // the destructor deletes the box
 
 }  // namespace

@@ -273,7 +273,9 @@ TEST(FieldValueTest, UpdateAtChangesTheGivenParts) {
 }
 
 // A set of three entries: 0x20001 (old 1, new 2), 0x20010 (new 5.0) and
-// 0x20018 (new "a").
+// 0x20018 (new "a"). A set walks its buckets ((id >> 4) modulo 170)
+// upwards, each from its newest id: 0x20001 (bucket 32), then 0x20018 and
+// 0x20010 (bucket 33, added last first).
 CFieldValueMap Three() {
   CFieldValueMap map(8);
   map.m_map[0x20001] = OldAndNewVar{CFieldVariant::Int(1), CFieldVariant::Int(2)};
@@ -294,7 +296,7 @@ TEST(FieldValueTest, WholeSetOperations) {
   other.SetAt(0x20018, CFieldVariant("b"));         // another new value
   other.SetAt(0x20063, CFieldVariant("only there"));
 
-  EXPECT_EQ(Ids(Three()), (std::vector<unsigned>{0x20001, 0x20010, 0x20018}));
+  EXPECT_EQ(Ids(Three()), (std::vector<unsigned>{0x20001, 0x20018, 0x20010}));
   EXPECT_EQ(Ids((Three() - other)), (std::vector<unsigned>{0x20001}));
   CFieldValueMap unequal = Three().GetUnEqualFields(other);
   EXPECT_EQ(Ids(unequal), (std::vector<unsigned>{0x20018}));
@@ -307,7 +309,7 @@ TEST(FieldValueTest, WholeSetOperations) {
   CFieldValueMap added = Three();
   added.m_nFlags = 1;
   added += other;
-  EXPECT_EQ(Ids(added), (std::vector<unsigned>{0x20001, 0x20010, 0x20018, 0x20063}));
+  EXPECT_EQ(Ids(added), (std::vector<unsigned>{0x20001, 0x20018, 0x20010, 0x20063}));
   EXPECT_EQ(added.Lookup(0x20018)->m_NewValue, CFieldVariant("b"));
   EXPECT_EQ(added.m_nFlags, 1);
 
@@ -317,6 +319,7 @@ TEST(FieldValueTest, WholeSetOperations) {
   CFieldValueMap ids;
   ids.CopyOnlyID(Three());
   EXPECT_EQ(ids.m_nFlags, 1);
+  // The ids are added in the other's walk order, so a bucket's walk turns round.
   EXPECT_EQ(Ids(ids), (std::vector<unsigned>{0x20001, 0x20010, 0x20018}));
   EXPECT_TRUE(ids.Lookup(0x20001)->m_OldValue.IsEmpty());
   EXPECT_TRUE(ids.Lookup(0x20001)->m_NewValue.IsEmpty());
@@ -331,12 +334,12 @@ TEST(FieldValueTest, WholeSetOperations) {
   cleaned.SetAt(0x20063);
   cleaned.CleanValues();
   cleaned.RemoveEmpty();
-  EXPECT_EQ(Ids(cleaned), (std::vector<unsigned>{0x20001, 0x20010, 0x20018, 0x20063}));
+  EXPECT_EQ(Ids(cleaned), (std::vector<unsigned>{0x20001, 0x20018, 0x20010, 0x20063}));
   EXPECT_EQ(cleaned.Lookup(0x20001)->m_OldValue, CFieldVariant::Int(1));
   CFieldValueMap emptied = Three();
   emptied.SetAt(0x20063);
   emptied.RemoveEmpty();
-  EXPECT_EQ(Ids(emptied), (std::vector<unsigned>{0x20001, 0x20010, 0x20018}));
+  EXPECT_EQ(Ids(emptied), (std::vector<unsigned>{0x20001, 0x20018, 0x20010}));
 
   CFieldValueMap reset = Three();
   reset.Init();
@@ -397,11 +400,15 @@ TEST(FieldValueTest, DefaultFieldsAreThoseTheObjectExposes) {
   map.SetLoadForDefaultFields(&shape);
   // The exposed defaults join with empty pairs; 0x20004 and 0x20018 are no
   // defaults, and a held id keeps its value.
-  EXPECT_EQ(Ids(map), defaults);
+  const auto sorted = [](std::vector<unsigned> ids) {
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  EXPECT_EQ(sorted(Ids(map)), defaults);
   EXPECT_EQ(map.Lookup(0x20016)->m_NewValue, CFieldVariant::Unsigned(0x123456));
   EXPECT_TRUE(map.Lookup(0x20013)->m_NewValue.IsEmpty());
   map.SetLoadForDefaultFields(nullptr);
-  EXPECT_EQ(Ids(map), defaults);
+  EXPECT_EQ(sorted(Ids(map)), defaults);
   // Only the defaults the object exposes join.
   Exposing few({0x20003, 0x20004});
   CFieldValueMap some(8);

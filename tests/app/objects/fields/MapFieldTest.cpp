@@ -229,7 +229,6 @@ TEST_F(MapFieldTest, ChangesFromOutsideThatNoSetterTakesAreSkipped) {
   map.SetAt(0x20062, CFieldVariant("a.x"));   // a model's setter
   EXPECT_EQ(CMapField::GetObject().GetField(0x12345), nullptr);
   EXPECT_EQ(CMapField::Apply<CTextLabel2>(&label, map, 0x12345), 0);
-  EXPECT_EQ(CMapField::Apply<CAttachmentMoveable>(&label, map, 0x20008), 0);
   EXPECT_EQ(CMapField::Apply<CTextLabel2>(&label, map, 0x20062), 0);
   // The label itself takes what it exposes and passes the rest by.
   label.PropFieldUpdateData(&map);
@@ -272,6 +271,15 @@ TEST_F(MapFieldDeathTest, TheFixedTablesProgrammingErrorsStayFatal) {
         CMapField scratch;
         scratch.Init();
         scratch.Init();
+      },
+      "ASSERT ERROR");
+  // Applying a registered field that has no setter bound.
+  EXPECT_DEATH(
+      {
+        CTextLabel2 label(0);
+        CFieldValueMap map(CFieldValueMap::kOpen);
+        map.SetAt(0x20008, CFieldVariant::Int(1));
+        CMapField::Apply<CAttachmentMoveable>(&label, map, 0x20008);
       },
       "ASSERT ERROR");
   // A setter whose signature the row does not name.

@@ -12,10 +12,18 @@ namespace {
 
 std::string Str(const CString& text) { return static_cast<const char*>(text); }
 
+// Tree data of no particular kind of item.
+class PlainTreeData : public CTreeData {
+ public:
+  explicit PlainTreeData(int entry) : CTreeData(entry) {}
+  int LoadMenu(CMenu*) override { return 0; }
+  int GetIconIndex() override { return 0; }
+};
+
 constexpr int kQueryOpen = CFieldValueMap::kQuery | CFieldValueMap::kOpen;
 
 TEST(PropertyExchangeTest, TreeDataReportsItsFields) {
-  CTreeData item(0);
+  PlainTreeData item(0);
   item.SetDescription(CString("Tower"));
   item.m_bShowInTree = 0;
   CFieldValueMap map(kQueryOpen);
@@ -46,7 +54,7 @@ TEST(PropertyExchangeTest, TreeDataAppliesExactlyTheHeldFields) {
       {"none", false, false, "Tower", 1},
   };
   for (const auto& row : rows) {
-    CTreeData item(0);
+    PlainTreeData item(0);
     item.SetDescription(CString("Tower"));
     item.m_bShowInTree = 1;
     CFieldValueMap map(CFieldValueMap::kOpen);
@@ -59,13 +67,13 @@ TEST(PropertyExchangeTest, TreeDataAppliesExactlyTheHeldFields) {
 }
 
 TEST(PropertyExchangeTest, TreeDataRoundTrip) {
-  CTreeData from(0);
+  PlainTreeData from(0);
   from.SetDescription(CString("Mast 7"));
   from.m_bShowInTree = 0;
   CFieldValueMap map(kQueryOpen);
   from.PropFieldUpdateData(&map);
   map.m_nFlags &= ~CFieldValueMap::kQuery;
-  CTreeData to(0);
+  PlainTreeData to(0);
   to.PropFieldUpdateData(&map);
   EXPECT_EQ(Str(to.m_strDescription), "Mast 7");
   EXPECT_EQ(to.m_bShowInTree, 0);

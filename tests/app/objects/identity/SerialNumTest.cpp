@@ -23,6 +23,8 @@ namespace {
 class Item : public CTreeData, public CSerialNum {
  public:
   Item() : CTreeData(1) {}
+  int LoadMenu(CMenu*) override { return 0; }
+  int GetIconIndex() override { return 0; }
   void OnCommand(unsigned command) override {
     CTreeData::OnCommand(command);
     CSerialNum::OnCommand(command);

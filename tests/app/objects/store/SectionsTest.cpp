@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -324,7 +325,8 @@ TEST_F(SectionsTest, SaveThenLoadGivesTheSameRecordsSectionBySection) {
   const char* project =
       "[TEXT]\n0 = 0.5 0.25 0 0 0 0 <{>Arial<}> -16 1 0 0 <{>hello\\nworld<}> (BA) 0.5\n"
       "1 = 0 0 0 0 0 0 <{>Arial<}> 12 0 0 0 <{>second<}>\n"
-      "[STATIC_3D_OBJECTS]\n0 = s0\n1 = s1\n"
+      "[MODELS]\n0 = <{>tank.x<}> 0\n1 = <{>plane.x<}> 0\n2 = <{>unused.x<}> 0\n"
+      "[STATIC_3D_OBJECTS]\n0 = s0\n1 = s1\n2 = M 1 on plane\n3 = M 0 on tank\n"
       "[2D_PRIMITIVES]\n0 = 1 flat\n[3D_PRIMITIVES]\n0 = 2 solid\n"
       "[LABELS]\n0 = 0 0 (TX) first\n1 = 1 0 picture\n"
       "[DYNAMIC_OBJECTS]\n0 = d0\n[COMM_OBJECTS]\n0 = c0\n"
@@ -332,8 +334,23 @@ TEST_F(SectionsTest, SaveThenLoadGivesTheSameRecordsSectionBySection) {
       "[VIDEO_ON_TERRAIN]\nVideoOnTerrain = video\n";
   auto profile = Project(project, false);
   ASSERT_EQ(army.Load(*profile, 0), 1);
-  const Strings loaded = Records();
-  ASSERT_EQ(loaded.size(), 11u) << ::testing::PrintToString(loaded);
+  // The models the static objects name, by their records' rest.
+  const auto models = [&] {
+    std::map<std::string, std::string> named;
+    for (unsigned id = 1; id < 64; ++id)
+      if (StoreObject* object = AsStoreObject(army.GetObject(id)))
+        if (!object->m_strModel.IsEmpty())
+          named[static_cast<const char*>(object->m_strRest)] = static_cast<const char*>(object->m_strModel);
+    return named;
+  };
+  const std::map<std::string, std::string> kModels{{"on tank", "tank.x"}, {"on plane", "plane.x"}};
+  ASSERT_EQ(models(), kModels);
+  Strings loaded = Records();
+  ASSERT_EQ(loaded.size(), 13u) << ::testing::PrintToString(loaded);
+  // A model record's index is the save's own: compare those records by name.
+  loaded.erase(std::remove_if(loaded.begin(), loaded.end(),
+                              [](const std::string& r) { return r.find(":M ") != std::string::npos; }),
+               loaded.end());
 
   TempDir dir;
   const std::string path = dir.file("sections.ovh");
@@ -346,7 +363,15 @@ TEST_F(SectionsTest, SaveThenLoadGivesTheSameRecordsSectionBySection) {
   const std::string written = orvtest::ReadFile(path);
   auto reread = Project(written, true);
   ASSERT_EQ(army.Load(*reread, 0), 1);
+  // Every model an object names went out through the MODELS section, the
+  // first one included, and the unused one did not.
+  EXPECT_EQ(models(), kModels) << written;
+  EXPECT_NE(written.find("[MODELS]"), std::string::npos) << written;
+  EXPECT_EQ(written.find("unused.x"), std::string::npos) << written;
   Strings sorted = Records(), expected = loaded;
+  sorted.erase(std::remove_if(sorted.begin(), sorted.end(),
+                              [](const std::string& r) { return r.find(":M ") != std::string::npos; }),
+               sorted.end());
   std::sort(sorted.begin(), sorted.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(sorted, expected) << written;

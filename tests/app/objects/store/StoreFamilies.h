@@ -5,9 +5,12 @@
 // throws the text layer's error, one holding "NOWHERE" places the object
 // at a position that is not a number. A text label (family kTextLabel) takes its
 // text from the store's text list by the record's second number and
-// registers it again when it is written.
+// registers it again when it is written. A static model whose record starts
+// with "M" takes its model's name from the store's model list by the
+// record's second number, and registers it again when it is written.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
@@ -81,11 +84,20 @@ class StoreObject : public CAttachmentMoveable {
       const auto rest = std::string(static_cast<const char*>(m_strRecord));
       m_strRest = rest.substr(rest.find(' ', rest.find(' ') + 1) + 1).c_str();
     }
+    if (m_nFamily == kFamilyStaticModel && Army() && text.rfind("M ", 0) == 0) {
+      const auto rest = std::string(static_cast<const char*>(m_strRecord));
+      const size_t end = rest.find(' ', 2);
+      m_strModel = Army()->GetModel(std::atoi(rest.substr(2, end - 2).c_str())).m_strName;
+      if (m_strModel.IsEmpty() || end == std::string::npos) return 0;
+      m_strRest = rest.substr(end + 1).c_str();
+    }
     return CAttachmentMoveable::Load(record);
   }
   CString GetStringToSave() override {
     if (m_nFamily == kFamilyTextLabel && Army())
       return CString(("0 " + std::to_string(Army()->AddText(m_Label)) + " " + static_cast<const char*>(m_strRest)).c_str());
+    if (!m_strModel.IsEmpty() && Army())
+      return CString(("M " + std::to_string(Army()->AddModel(m_strModel, 0)) + " " + static_cast<const char*>(m_strRest)).c_str());
     return m_strRecord;
   }
 
@@ -115,6 +127,7 @@ class StoreObject : public CAttachmentMoveable {
   void* m_pShown = nullptr;
   CString m_strRecord;
   CString m_strRest;
+  CString m_strModel;
   COrvandelLabel2 m_Label;
 };
 

@@ -12,6 +12,7 @@
 
 #include "app/base/bridge/LomixEntries.h"
 #include "app/base/services/ModelLoadSink.h"
+#include "app/objects/moveable/ArmyMan.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/store/DWORDSmartMap.h"
 #include "engine/api/primitives/LomixPrimitiveSetters.h"
@@ -410,6 +411,28 @@ TEST_F(StoreTest, ReOrderListsSortsByTreeOrder) {
   army.ReOrderLists();
   army.MoveAll();
   EXPECT_EQ(StoreObject::Steps(), (std::vector<std::string>{"2", "0", "1"}));
+}
+
+// An entry without tree data (a feature layer's thin entry) compares equal
+// to every other: it keeps its place and the objects are sorted around it.
+TEST_F(StoreTest, ReOrderListsKeepsAnEntryWithoutTreeDataInItsPlace) {
+  StoreObject* late = nullptr;
+  StoreObject* early = nullptr;
+  Add("late", LIST_DEFAULT, &late);
+  auto* thin = new CArmyMan;
+  thin->SetSerialNumber();
+  ASSERT_NE(army.AddToArmy(thin, nullptr), CArmy2::kNoObject);
+  Add("early", LIST_DEFAULT, &early);
+  late->m_nTreeOrder = 7;
+  early->m_nTreeOrder = 1;
+  army.ReOrderLists();
+  POS_TOKEN token;
+  std::vector<std::string> seen;
+  for (CString text = army.GetNextObject(token); !text.IsEmpty(); text = army.GetNextObject(token))
+    seen.push_back(static_cast<const char*>(text));
+  EXPECT_EQ(seen, (std::vector<std::string>{static_cast<const char*>(early->GetUniqSerial()),
+                                            static_cast<const char*>(thin->GetUniqSerial()),
+                                            static_cast<const char*>(late->GetUniqSerial())}));
 }
 
 TEST_F(StoreTest, AttachIdToIdMovesTheObjectToListThree) {

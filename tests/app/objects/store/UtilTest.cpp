@@ -65,17 +65,22 @@ TEST(StringExTest, Deletions) {
 
   struct tRow {
     const char* text;
+    const char* what;
     const char* expected;
   } const stretches[] = {
-      {"a b [c d e] f [g h]", "a b [cde] f [gh]"},
-      {"x [a b", "x [a b"},  // a start without an end removes nothing
-      {"[a b] [c d", "[ab] [c d"},
-      {"] a b [", "] a b ["},
+      {"a b [c d e] f [g h]", " ", "a b [cde] f [gh]"},
+      {"x [a b", " ", "x [a b"},  // a start without an end removes nothing
+      {"[a b] [c d", " ", "[ab] [c d"},
+      {"] a b [", " ", "] a b ["},
+      // A text that begins inside the stretch goes, even where it runs past
+      // the end marker.
+      {"[a b]x", "b]", "[a x"},
+      {"[a b]x", "]x", "[a b]x"},
   };
   for (const tRow& row : stretches) {
     SCOPED_TRACE(row.text);
     CStringEx text{CString(row.text)};
-    EXPECT_EQ(text.DeleteAll(CString("["), CString(" "), CString("]")), 0);
+    EXPECT_EQ(text.DeleteAll(CString("["), CString(row.what), CString("]")), 0);
     EXPECT_EQ(S(text.m_str), row.expected);
   }
 

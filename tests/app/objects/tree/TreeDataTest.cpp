@@ -24,6 +24,8 @@ namespace {
 class Item : public CTreeData, public CSerialNum {
  public:
   Item() : CTreeData(1) {}
+  int LoadMenu(CMenu*) override { return 0; }
+  int GetIconIndex() override { return 0; }
   int Load(const CString& record) override { return CTreeData::Load(record); }
   CString GetStringToSave() override { return CTreeData::GetStringToSave(); }
   void OnCommand(unsigned command) override { CTreeData::OnCommand(command); }

@@ -16,6 +16,8 @@ namespace {
 class Shown : public CTreeData {
  public:
   Shown() : CTreeData(1) {}
+  int LoadMenu(CMenu*) override { return 0; }
+  int GetIconIndex() override { return 0; }
   void Show(int visible) override { shows.push_back(visible); }
   void DrawOnTreeIcon(CDC*, const CRect& rect) override { icons.push_back(rect); }
   std::vector<int> shows;
