@@ -22,11 +22,14 @@ int gPLUGS_first = 0;
 constexpr int kPoolTiles = 60;
 constexpr size_t kInlineSourceMax = 16383;
 
-// The source is not withdrawn from the pool's requests here (that would wait
-// on the browser's thread for a read in flight): every request, running or
-// delayed, holds its own reference, so the source lives until it is served.
+// The source is not withdrawn from the update threads here (that would wait
+// on the browser's thread for a read in flight): a running request holds its
+// own reference, so the source lives until that read ends. Its delayed
+// requests wait for no read: they are cleared, or they would keep the source
+// and its plug-in alive until their tile is asked for again.
 void ReleasePlug(CMyDualTexture* record) {
   if (record->m_pPlug == nullptr) return;
+  gPLUGS_pool.ClearDelayed(record->m_pPlug);
   record->m_pPlug->Release();
   record->m_pPlug = nullptr;
 }

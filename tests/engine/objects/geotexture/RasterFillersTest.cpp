@@ -452,10 +452,10 @@ TEST_F(GeoTest, AFreedPoolIsSizedAgainByTheNextSource) {
 
 // Three blocks' tiles are read (held at the latch) and a fourth request
 // waits among the delayed ones; once the reads are done the record goes, or
-// its source is opened again under its name. The waiting request keeps the
-// source it names alive: handed to a thread later, it reads through a live
-// source.
-TEST_F(GeoTest, ADelayedRequestKeepsItsSourceAliveUntilItIsServed) {
+// its source is opened again under its name. The waiting request goes with
+// the source it names: it never reads through a source that is gone, nor
+// keeps one (and its plug-in) alive.
+TEST_F(GeoTest, ADelayedRequestGoesWithItsReleasedOrReplacedSource) {
   for (const bool reopen : {false, true}) {
     SCOPED_TRACE(reopen ? "source opened again" : "record released");
     CMyPlug* probe = new CMyPlug;  // keeps the library loaded and counts instances
@@ -490,25 +490,19 @@ TEST_F(GeoTest, ADelayedRequestKeepsItsSourceAliveUntilItIsServed) {
       (*slot)->Release();
       *slot = nullptr;
     }
+    // The delayed request waits for no read: it goes with its source, which
+    // (released) is freed at once, and the terrain cache asking about the
+    // fourth block is told to paint it again, which asks anew.
+    EXPECT_EQ(gPLUGS_pool.AddDelayed(std::abs(requests[3])), 0) << "no such request";
     if (!reopen) {
-      EXPECT_GT(command(testplug::kInstances), alone) << "the waiting request holds the source";
+      EXPECT_EQ(command(testplug::kInstances), alone) << "no waiting request holds the source";
     }
-    // The terrain cache asks about the fourth block: its request is handed
-    // to a thread and served.
     _ExtraDataCBStruct query{};
     query.status = 1;
     query.min256 = requests[3];
-    ASSERT_TRUE(orvtest::PollUntil([&] {
-      CheckPlugPool(&query);
-      return query.max256 == 1;
-    }));
-    ASSERT_TRUE(orvtest::PollUntil([&] { return gPLUGS_pool.CheckReady() == 0; }));
-    const int slotOfTile = gPLUGS_pool.GetIndex(std::abs(requests[3]));
-    ASSERT_GE(slotOfTile, 0);
-    EXPECT_EQ(gPLUGS_pool.GetTile(slotOfTile).nState.load(), CPool::kTileReady);
-    if (!reopen) {
-      EXPECT_EQ(command(testplug::kInstances), alone) << "served, the source is freed";
-    }
+    CheckPlugPool(&query);
+    EXPECT_EQ(query.max256, 1);
+    EXPECT_EQ(gPLUGS_pool.GetIndex(std::abs(requests[3])), -1);
     if (*slot) {
       (*slot)->Release();
       *slot = nullptr;
