@@ -405,6 +405,50 @@ TEST_F(PrimObjFrame, OptimisationRefilesAtMost52AndNothingAtTheThreshold) {
   EXPECT_TRUE(prims.CheckLists());
 }
 
+// Tile (0, 0) of depth 3 spans 128 units. Forty small boxes inside its first
+// quarter and a hundred boxes across its middle (fitting none of its
+// quarters) crowd it: the small ones move on to the finer tile once, the
+// others stay, and the list, with nothing left to move, is marked settled
+// and passed over from then on.
+TEST_F(PrimObjFrame, ACrowdedTilesListIsFiledIntoFinerTilesOnceThenSettled) {
+  gm.InitTiles(0, 1024, 1024, 0, 0, 0);
+  auto boxed = [this](double x0, double z0, double x1, double z1) {
+    CPrimitive* p = new CPrimitive;
+    p->m_dBoxMin[0] = x0, p->m_dBoxMin[2] = z0;
+    p->m_dBoxMax[0] = x1, p->m_dBoxMax[2] = z1;
+    return Add(p);
+  };
+  std::vector<CPrimitive*> small, across;
+  for (int i = 0; i < 40; ++i) small.push_back(boxed(10.25 + i, 10, 10.75 + i, 11));
+  for (int i = 0; i < 100; ++i) across.push_back(boxed(60, 60, 70, 70));
+  auto depth = [](const CPrimitive* p) { return p->m_pTileList->tile ? p->m_pTileList->tile->depth : -1; };
+  auto optimise = [&] {
+    for (tTile* t = gm.m_pTileHead; t; t = t->next) t->visible = 1;
+    gm.m_VisitedObjects = gm.m_Const150 + 1;
+    prims.OptimizeObjects();
+  };
+  for (int call = 0; call < 8; ++call) optimise();
+  ASSERT_TRUE(prims.CheckLists());
+  for (const CPrimitive* p : small) {
+    EXPECT_EQ(depth(p), 4);
+    EXPECT_EQ(p->m_nTileFiling, PrimObj::kFiledByBox);
+  }
+  const tTileList* crowded = across[0]->m_pTileList;
+  EXPECT_EQ(crowded->first, across[0]);
+  EXPECT_EQ(depth(across[0]), 3);
+  EXPECT_EQ(across[0]->m_nTileFiling, PrimObj::kListSettled);
+  for (size_t i = 1; i < across.size(); ++i) {
+    EXPECT_EQ(across[i]->m_pTileList, crowded);
+    EXPECT_EQ(across[i]->m_nTileFiling, PrimObj::kFiledByBoxStays);
+  }
+  // A settled list is not walked again: a primitive in it that would move
+  // stays where it is.
+  across[5]->m_nTileFiling = PrimObj::kFiledByBox;
+  optimise();
+  EXPECT_EQ(across[5]->m_nTileFiling, PrimObj::kFiledByBox);
+  EXPECT_EQ(across[5]->m_pNext, across[6]);
+}
+
 TEST_F(PrimObjFrame, ObjectsInATileAreThoseMarkedWhoseBoxesMeetIt) {
   gm.InitTiles(0, 1024, 1024, 0, 0, 0);
   double baseX = 0, baseZ = 0, size = 0;
