@@ -62,11 +62,6 @@ tGeoTextureImageLoader GetGeoTextureImageLoader() { return g_loader; }
 
 namespace {
 
-// The parameter records of the current block (one fill at a time, on the
-// drawing thread).
-tGeoTextureDrawParam g_rasterParam;
-tTextureDrawParam g_imageParam;
-
 CMyDualTexture* Record(tGeoTexture* record) { return static_cast<CMyDualTexture*>(record); }
 
 }  // namespace
@@ -75,17 +70,6 @@ CMyDualTexture::CMyDualTexture() {
   m_nSizeOf = sizeof(CMyDualTexture);
   m_pRelease = [](tGeoTexture* r) { Record(r)->Release(); };
   m_pGetFiller = [](tGeoTexture* r) { return Record(r)->GetFiller(); };
-  m_pSetDrawParam = [](tGeoTexture* r, tdTodaySetting* setting, uint32_t colour) -> void* {
-    CMyDualTexture* d = Record(r);
-    const tPixelFiller filler = d->GetFiller();
-    if (filler == nullptr) return nullptr;
-    if (filler == FillPixel_Texture2 || filler == FillPixel_Height2) {
-      g_rasterParam = {setting, d, colour};
-      return &g_rasterParam;
-    }
-    g_imageParam = {setting, d, d->m_pLoadable->GetTexture(), colour};
-    return &g_imageParam;
-  };
 }
 
 tPixelFiller CMyDualTexture::GetFiller() {
