@@ -163,7 +163,7 @@ void PrimObj::DrawPrimitives(const tFrameContext& frame) {
       if (!p->DrawPrimitive(frame)) return;
     }
   }
-  code = EndShapePass(*d, pass);
+  code = EndPrimitivePass(*d, pass);
   d->SetNoTexture();
   if (code != 0) g_LomixD3DErrorCode |= code;
 }

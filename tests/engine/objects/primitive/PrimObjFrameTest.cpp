@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -367,7 +368,13 @@ TEST_F(PrimObjFrame, PassesDrawOpaqueThenTheRest) {
     const std::vector<std::string> names = device.Names();
     ASSERT_GE(names.size(), 10u);
     EXPECT_EQ(names[5], p.pass == 2 ? "DisableZWrite" : "EnableZWrite");
-    EXPECT_EQ(names.back(), "SetNoTexture");
+    // After the pass: depth writes back on after the objects' layer, then
+    // culling, then no texture.
+    const std::vector<std::string> end = p.pass == 2
+                                             ? std::vector<std::string>{"EnableZWrite", "SetCullModeCCW", "SetNoTexture"}
+                                             : std::vector<std::string>{"SetCullModeCCW", "SetNoTexture"};
+    ASSERT_GE(names.size(), end.size() + 10);
+    EXPECT_EQ(std::vector<std::string>(names.end() - std::ptrdiff_t(end.size()), names.end()), end) << "pass " << p.pass;
   }
 }
 
