@@ -168,6 +168,42 @@ TEST_F(PrimObjFrame, ALinePickedPastItsEndTakesTheDepthAtTheEnd) {
   }
 }
 
+// A line's depth at a hit is the reciprocal of the interpolated reciprocals
+// of its ends' depths: as they are with linear depths, with depths below 1
+// counting as 1 otherwise.
+TEST_F(PrimObjFrame, ALinesDepthInterpolatesTheReciprocalsOfItsEnds) {
+  const struct {
+    int linear;
+    float a, b;
+    double depth;
+  } rows[] = {
+      {0, 10, 20, 1 / (0.5 / 10 + 0.5 / 20)},
+      {1, 10, 20, 1 / (0.5 / 10 + 0.5 / 20)},
+      {0, 0.5f, 0.25f, 1},
+      {1, 0.5f, 0.25f, 1 / (0.5 / 0.5 + 0.5 / 0.25)},
+  };
+  const int linear = CPrimitive::m_bLinearDepth;
+  for (const auto& row : rows) {
+    const stVertex points[] = {{0, 0, row.a}, {10, 0, row.b}, {5, 1, 0}};
+    CPrimitive::m_bLinearDepth = row.linear;
+    double depth = 0;
+    ASSERT_EQ(CPrimitive::PointOnLine(points, 0, 1, 2, &depth, 3.0), 1);
+    EXPECT_NEAR(depth, row.depth, 1e-9) << "linear " << row.linear << ", depths " << row.a << ", " << row.b;
+  }
+  CPrimitive::m_bLinearDepth = linear;
+}
+
+// An outline that covers the view with every vertex beyond the window
+// (three screens each way) takes the graphics manager's default distance.
+TEST_F(PrimObjFrame, AnOutlineWithNoVertexInTheWindowTakesTheDefaultDistance) {
+  CPrimitive* square = Add(Square(400, -100, 0));
+  gm.m_DefaultObjectDistance = 4321;
+  _RECT box = {};
+  double nearD = 1e300, farD = 0;
+  ASSERT_EQ(square->CalculateScreenBox(MakeFrameContext(&gm), &nearD, &farD, &box), 1);
+  EXPECT_EQ(square->m_dDistFromCamera, 4321);
+}
+
 TEST_F(PrimObjFrame, ScreenBoxesProjectWithTheFramesGraphicsManager) {
   CPrimitive* square = Add(Square(40, -100, 0));
   ASSERT_EQ(g_pGraphicsManager, &gm);
