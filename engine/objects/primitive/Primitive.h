@@ -86,11 +86,15 @@ constexpr int kMaxIndexedVertices = 65536;
 // Line-pattern record of a patterned outline.
 struct tLinePattern {
   uint32_t pattern = 0;
-  void* texture = nullptr;              // the pattern type's texture
-  CLomixLoadable* type = nullptr;       // the pattern type
+  ITexelSurfaces* texture = nullptr;    // the pattern type's texture
+  CLomixLoadable* type = nullptr;       // the pattern type (LinePatternTypes.h), one reference held
   double* lengths = nullptr;            // n doubles: the length of each segment, owned
   double distance = double(1e20f);      // the outline's camera distance, last screen-box pass
 };
+
+// Gives a line-pattern record's type back to the registry and forgets its
+// texture.
+void ReleasePatternType(tLinePattern* record);
 
 // A vertex of the outline analysis: x, y, z with y the height.
 struct stVector {
@@ -209,7 +213,9 @@ class CPrimitive : public CWorldObject {
   // Metres; a negative width turns the ribbons towards the camera. Lines on
   // the surface engine stay thin.
   virtual int SetLineWidth(double width);
-  // A dash mask (LinePattern.h); all bits set removes the pattern.
+  // A dash mask (LinePattern.h) with the registry's pattern type for it
+  // (LinePatternTypes.h); all bits set removes the pattern and gives its
+  // type back.
   int SetLinePattern(uint32_t pattern);
   // The first colouring phase of a frame drawn by gm: every device vertex's
   // colour and depth; 0 when nothing is to be drawn.
