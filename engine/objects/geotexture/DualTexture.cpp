@@ -46,6 +46,8 @@ int TopLevel(int width, int height) {
   return static_cast<int>(std::ceil(std::log(size / 256.0) / std::log(2.0)));
 }
 
+// The source's path: folder and file joined by '/', this platform's folder
+// separator (also where the reopening path takes a backslash).
 std::string SourcePath(const IGeoTextureImage* image) {
   const char* folder = image->GetFolderName();
   std::string path = folder != nullptr ? folder : "";
