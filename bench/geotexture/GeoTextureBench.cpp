@@ -62,7 +62,7 @@ struct Setup {
       std::exit(1);
     }
     SetTextureGeoInfo(record, 0, 0, kSide, -kSide, frame);
-    param = {&setting, record, 0xFF000000u};
+    param = {&setting, record, nullptr, 0xFF000000u};
     // Warm: every tile a block touches is read once (60 tiles fill the pool).
     std::vector<uint32_t> colours(kBlockPixels);
     std::vector<uint16_t> heights(kBlockPixels);

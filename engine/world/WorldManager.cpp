@@ -14,6 +14,7 @@
 #include "engine/streaming/loadable/LomixLoadable.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/GeoTextureImage.h"
+#include "engine/models/types/ImageTypeMakers.h"
 #include "engine/media/package/ModelPackage.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/world/OpenGLWorld.h"
@@ -58,6 +59,7 @@ CWorldManager::~CWorldManager() {
   if (m_pTypes != nullptr) {
     CTerrainGrad::ResetTableRegistry();
     InstallGeoTextureImages(nullptr);
+    InstallLinePatternTypes(nullptr);
   }
   delete m_pTypes;
   delete m_pObjects;
@@ -81,6 +83,7 @@ int CWorldManager::Init(void* window, int type, _LomixInit* init) {
   SetManagers(types, new CWorldObjects(objects), new CWorldExtraData(objects));
   InstallPseudoColourTables(*registry);
   InstallGeoTextureImages(registry);
+  InstallLinePatternTypes(registry);
   return CreateGraphicManager(window, type, init);
 }
 

@@ -4,6 +4,8 @@
 #include "engine/models/types/BorderType.h"
 #include "engine/models/types/FrameType.h"
 #include "engine/models/types/PrimLinePattern.h"
+#include "engine/models/texture/LomixTexture.h"
+#include "engine/objects/primitive/LinePatternTypes.h"
 
 LoadableMakers CompositeTypeMakers(CLomixTypesManager* registry) {
   LoadableMakers makers;
@@ -39,4 +41,17 @@ void InstallImageTypeMakers(CLomixTypesManager* registry) {
   registry->SetMakers(LOADABLE_COMPOSITE, CompositeTypeMakers(registry));
   registry->SetMakers(LOADABLE_FRAME, FrameTypeMakers());
   registry->SetMakers(LOADABLE_BORDER, BorderTypeMakers());
+}
+
+void InstallLinePatternTypes(CLomixTypesManager* registry) {
+  if (registry == nullptr) {
+    SetLinePatternTypes({});
+    return;
+  }
+  SetLinePatternTypes({[registry](uint32_t pattern) { return registry->CreateType(pattern, LOADABLE_COMPOSITE); },
+                       [registry](CLomixLoadable* type) { registry->Release(type); },
+                       [](CLomixLoadable* type) -> ITexelSurfaces* {
+                         auto* pattern = dynamic_cast<CPrimLinePattern*>(type);
+                         return pattern != nullptr ? pattern->Texture(0) : nullptr;
+                       }});
 }

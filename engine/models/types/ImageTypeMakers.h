@@ -16,3 +16,6 @@ LoadableMakers FrameTypeMakers();
 LoadableMakers BorderTypeMakers();
 // All three into the registry.
 void InstallImageTypeMakers(CLomixTypesManager* registry);
+// The primitives' line patterns get their pattern types (kind 5) from the
+// registry from now on; null takes them away (before the registry goes).
+void InstallLinePatternTypes(CLomixTypesManager* registry);

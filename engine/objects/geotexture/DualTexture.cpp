@@ -22,11 +22,14 @@ int gPLUGS_first = 0;
 constexpr int kPoolTiles = 60;
 constexpr size_t kInlineSourceMax = 16383;
 
-// The source is not withdrawn from the pool's requests here (that would wait
-// on the browser's thread for a read in flight): every request, running or
-// delayed, holds its own reference, so the source lives until it is served.
+// The source is not withdrawn from the update threads here (that would wait
+// on the browser's thread for a read in flight): a running request holds its
+// own reference, so the source lives until that read ends. Its delayed
+// requests wait for no read: they are cleared, or they would keep the source
+// and its plug-in alive until their tile is asked for again.
 void ReleasePlug(CMyDualTexture* record) {
   if (record->m_pPlug == nullptr) return;
+  gPLUGS_pool.ClearDelayed(record->m_pPlug);
   record->m_pPlug->Release();
   record->m_pPlug = nullptr;
 }
@@ -43,6 +46,8 @@ int TopLevel(int width, int height) {
   return static_cast<int>(std::ceil(std::log(size / 256.0) / std::log(2.0)));
 }
 
+// The source's path: folder and file joined by '/', this platform's folder
+// separator (also where the reopening path takes a backslash).
 std::string SourcePath(const IGeoTextureImage* image) {
   const char* folder = image->GetFolderName();
   std::string path = folder != nullptr ? folder : "";
@@ -59,11 +64,6 @@ tGeoTextureImageLoader GetGeoTextureImageLoader() { return g_loader; }
 
 namespace {
 
-// The parameter records of the current block (one fill at a time, on the
-// drawing thread).
-tGeoTextureDrawParam g_rasterParam;
-tTextureDrawParam g_imageParam;
-
 CMyDualTexture* Record(tGeoTexture* record) { return static_cast<CMyDualTexture*>(record); }
 
 }  // namespace
@@ -72,17 +72,6 @@ CMyDualTexture::CMyDualTexture() {
   m_nSizeOf = sizeof(CMyDualTexture);
   m_pRelease = [](tGeoTexture* r) { Record(r)->Release(); };
   m_pGetFiller = [](tGeoTexture* r) { return Record(r)->GetFiller(); };
-  m_pSetDrawParam = [](tGeoTexture* r, tdTodaySetting* setting, uint32_t colour) -> void* {
-    CMyDualTexture* d = Record(r);
-    const tPixelFiller filler = d->GetFiller();
-    if (filler == nullptr) return nullptr;
-    if (filler == FillPixel_Texture2 || filler == FillPixel_Height2) {
-      g_rasterParam = {setting, d, colour};
-      return &g_rasterParam;
-    }
-    g_imageParam = {setting, d, d->m_pLoadable->GetTexture(), colour};
-    return &g_imageParam;
-  };
 }
 
 tPixelFiller CMyDualTexture::GetFiller() {

@@ -5,8 +5,8 @@
 // scale and offset. A record without a release hook is owned by the
 // primitive's texture owner; a record with one (the reference-counted texture
 // record of a textured primitive) is let go of through it when the primitive
-// is destroyed, and chooses the filler and parameter record with which the
-// primitive is painted into terrain blocks.
+// is destroyed, and chooses the filler with which the primitive is painted
+// into terrain blocks.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,6 @@
 #include "engine/objects/raster/BlockRaster.h"
 
 class CMyPlug;
-struct tdTodaySetting;
 
 constexpr int kGeoSourceElevation = 4;
 
@@ -28,8 +27,6 @@ struct tGeoTexture {
   uint32_t m_nSizeOf = sizeof(tGeoTexture);  // the whole record's bytes (a derived record sets its own)
   // Drops the primitive's reference on the record.
   void (*m_pRelease)(tGeoTexture* record) = nullptr;
-  // The filler that paints the record's texture (null: the primitive's own)
-  // and its parameter record for one block, with the primitive's fill colour.
+  // The filler that paints the record's texture (null: the primitive's own).
   tPixelFiller (*m_pGetFiller)(tGeoTexture* record) = nullptr;
-  void* (*m_pSetDrawParam)(tGeoTexture* record, tdTodaySetting* setting, uint32_t colour) = nullptr;
 };

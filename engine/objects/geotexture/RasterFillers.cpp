@@ -261,9 +261,10 @@ void FillPixel_Height2(uint32_t*, uint16_t* heights, int count, int column, int 
   // With no null value in force the sampler compares against a NaN pattern no
   // height holds: a real height equal to the record's stored value still interpolates.
   NullValue = nullInForce ? r.NullValue() : NoNullValue();
+  // The source's scale and offset as the painter copied them into the context.
   const double hs = s->m_dHeightScale != 0 ? s->m_dHeightScale : 1;
-  const double scale = r.m_dGeoScale / hs;
-  const double offset = (r.m_dGeoOffset - s->m_dHeightOffset) / hs;
+  const double scale = s->m_dGeoScale / hs;
+  const double offset = (s->m_dGeoOffset - s->m_dHeightOffset) / hs;
   float* cells = reinterpret_cast<float*>(heights - (kBlockSide * row + column));
   int current = -1;
   const int cellsCount = count / 2;

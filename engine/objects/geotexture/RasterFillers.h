@@ -25,12 +25,14 @@
 
 class CMyDualTexture;
 
-// The record of the raster fillers: the context, the texture record and the
-// fill colour (its alpha is the opacity; its colour tints pixels outside the
-// source).
+// The record of the raster fillers: the context, the texture record, the
+// texture of the record's image (the image fillers' third word; the raster
+// fillers read the tiles instead) and the fill colour (its alpha is the
+// opacity; its colour tints pixels outside the source).
 struct tGeoTextureDrawParam {
   tdTodaySetting* setting = nullptr;
   CMyDualTexture* record = nullptr;
+  ITexelSurfaces* texture = nullptr;
   uint32_t colour = 0xFF000000u;
 };
 

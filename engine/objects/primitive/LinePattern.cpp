@@ -1,6 +1,9 @@
 #include "engine/objects/primitive/LinePattern.h"
 
 #include <cstring>
+#include <utility>
+
+#include "engine/objects/primitive/LinePatternTypes.h"
 
 const uint32_t iLS_XLARGE_DASH[3] = {2, 24, 8};
 const uint32_t iLS_LARGE_DASH[3] = {2, 16, 16};
@@ -96,3 +99,13 @@ int GDIPLUS_GetPatternAsLenArrayFromBits(uint32_t mask, const float** lengths, i
   if (lengths) *lengths = fPatternList;
   return 1;
 }
+
+namespace {
+
+tLinePatternTypes g_patternTypes;
+
+}  // namespace
+
+void SetLinePatternTypes(tLinePatternTypes types) { g_patternTypes = std::move(types); }
+
+const tLinePatternTypes& GetLinePatternTypes() { return g_patternTypes; }

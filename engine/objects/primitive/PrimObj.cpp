@@ -163,7 +163,7 @@ void PrimObj::DrawPrimitives(const tFrameContext& frame) {
       if (!p->DrawPrimitive(frame)) return;
     }
   }
-  code = EndShapePass(*d, pass);
+  code = EndPrimitivePass(*d, pass);
   d->SetNoTexture();
   if (code != 0) g_LomixD3DErrorCode |= code;
 }
@@ -310,6 +310,10 @@ tTile* PrimObj::RemovePrimitive(CPrimitive* primitive) {
     tile = g_pGraphicsManager->RemovePrimitiveFromTile(primitive->m_dBoxMin, primitive->m_dBoxMax, list->tile);
     if (!tile) list->tile = nullptr;
   }
+  // An emptied list other than the first is freed for the building layer too,
+  // which would keep it until emptied: a kept list keeps its tile, which the
+  // graphics manager frees once no layer files an object there, and the next
+  // walk of the lists would read the freed tile.
   if (!list->first && list != m_pObjList) FreeList(list);
   primitive->m_pObjManager = nullptr;
   --m_nPrimitives;

@@ -12,7 +12,9 @@
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/core/geometry/PolyLine3D.h"
 #include "engine/core/math/Saturate.h"
+#include "engine/objects/geotexture/DualTexture.h"
 #include "engine/objects/geotexture/GeoTexture.h"
+#include "engine/objects/geotexture/RasterFillers.h"
 #include "engine/objects/primitive/GlobeRing.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/raster/Enlarge.h"
@@ -24,6 +26,7 @@
 #include "engine/render/gfx/Tile.h"
 #include "engine/render/terrain/blocks/CacheRecords.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
+#include "engine/streaming/mptrender/MPTRender.h"
 #include "wximpl/containers/TemplateArray.h"
 
 namespace {
@@ -291,7 +294,27 @@ int OrderCompare(const void* a, const void* b) {
 // ---- The filler of a plain primitive ----
 
 namespace {
+
+// Two records of each kind (which 1 the first, anything else the second), so
+// that two primitives' records can be held at once: the colour record, and
+// the textured record in its image and raster forms.
 tColorDrawParam g_colourRecords[2];
+tTextureDrawParam g_imageRecords[2];
+tGeoTextureDrawParam g_rasterRecords[2];
+
+int RecordIndex(int which) { return which == 1 ? 0 : 1; }
+
+// The height scale and offset of the block in a cache slot, as the engine
+// interface's MPTGetBlockScaleAndOffsetAsDouble gives them: every block keeps
+// the database's own heights (scale 1, offset 0). False without a render
+// instance.
+bool BlockScaleAndOffset(int /*slot*/, double* scale, double* offset) {
+  if (g_pMPTRender == nullptr) return false;
+  *scale = 1.0;
+  *offset = 0.0;
+  return true;
+}
+
 }  // namespace
 
 tPixelFiller CPrimitive::GetDrawFunc(bool) {
@@ -302,20 +325,37 @@ tPixelFiller CPrimitive::GetDrawFunc(bool) {
 
 void* CPrimitive::GetDrawParam(int which) {
   CheckDualTexturePixelSize();
-  tColorDrawParam& r = g_colourRecords[which == 1 ? 0 : 1];
-  r = tColorDrawParam{};
-  r.colour = m_dwFillColor;
-  return &r;
+  const int k = RecordIndex(which);
+  // A texture record with a filler of its own paints through the textured
+  // record: the record, its image's texture and the fill colour.
+  CMyDualTexture* record = m_pGeoTexture != nullptr && m_pGeoTexture->m_pRelease != nullptr
+                               ? static_cast<CMyDualTexture*>(m_pGeoTexture)
+                               : nullptr;
+  const tPixelFiller filler = record != nullptr ? record->GetFiller() : nullptr;
+  ITexelSurfaces* texture = filler != nullptr ? record->m_pLoadable->GetTexture() : nullptr;
+  if (filler == FillPixel_Texture2 || filler == FillPixel_Height2) {
+    g_rasterRecords[k] = tGeoTextureDrawParam{nullptr, record, texture, m_dwFillColor};
+    return &g_rasterRecords[k];
+  }
+  if (filler != nullptr) {
+    g_imageRecords[k] = tTextureDrawParam{nullptr, record, texture, m_dwFillColor};
+    return &g_imageRecords[k];
+  }
+  g_colourRecords[k] = tColorDrawParam{};
+  g_colourRecords[k].colour = m_dwFillColor;
+  return &g_colourRecords[k];
 }
 
 void* CPrimitive::SetDrawParam(tdTodaySetting* setting, int which) {
-  CheckDualTexturePixelSize();
-  if (m_pGeoTexture != nullptr && m_pGeoTexture->m_pSetDrawParam != nullptr)
-    if (void* param = m_pGeoTexture->m_pSetDrawParam(m_pGeoTexture, setting, m_dwFillColor)) return param;
-  auto* r = static_cast<tColorDrawParam*>(GetDrawParam(which));
-  if (r != nullptr && setting != nullptr) {
-    r->heightMode = setting->m_nHeightMode;
-    r->heightValue = setting->m_pHeightValue;
+  void* r = GetDrawParam(which);
+  const int k = RecordIndex(which);
+  if (r == &g_rasterRecords[k]) {
+    g_rasterRecords[k].setting = setting;
+  } else if (r == &g_imageRecords[k]) {
+    g_imageRecords[k].setting = setting;
+  } else if (r == &g_colourRecords[k] && setting != nullptr) {
+    g_colourRecords[k].heightMode = setting->m_nHeightMode;
+    g_colourRecords[k].heightValue = setting->m_pHeightValue;
   }
   return r;
 }
@@ -417,7 +457,7 @@ int PrimObj::DrawPrimitivesOnTerrain(tJPEGCacheBlock* block, int drawingLevel, i
 }
 
 int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCacheBlock* block, int drawingLevel,
-                                     int, void* colourBlock, void*) {
+                                     int slot, void* colourBlock, void*) {
   if (block == nullptr) return 0;
   g_params = params;
   auto* colours = static_cast<uint32_t*>(colourBlock);
@@ -433,6 +473,11 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
   f.originX = double(f.bx) * 64.0 * f.P;
   f.originY = double(f.by) * 64.0 * f.P;
   double heightScale = params.heightScale, heightOffset = params.heightOffset;
+  double blockScale = 1, blockOffset = 0;
+  if (BlockScaleAndOffset(slot, &blockScale, &blockOffset)) {
+    heightOffset = blockOffset * heightScale + heightOffset;
+    heightScale *= blockScale;
+  }
   if (f.floatHeights) heightScale = 1, heightOffset = 0;
   double margin = 0;
   if (f.latLong) {

@@ -401,7 +401,7 @@ void CPrimitive::DestroyPrimitive() {
   m_nLevelTableSize = 0;
   m_nVertices = 0;
   if (m_pLinePattern != nullptr) {
-    // The pattern type belongs to the types registry, which releases it.
+    ReleasePatternType(m_pLinePattern);
     delete[] m_pLinePattern->lengths;
     delete m_pLinePattern;
     m_pLinePattern = nullptr;

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/objects/primitive/WorldObject.h"
 #include "engine/objects/raster/PixelFillers.h"
@@ -85,11 +86,15 @@ constexpr int kMaxIndexedVertices = 65536;
 // Line-pattern record of a patterned outline.
 struct tLinePattern {
   uint32_t pattern = 0;
-  void* texture = nullptr;              // the pattern type's texture
-  CLomixLoadable* type = nullptr;       // the pattern type
+  ITexelSurfaces* texture = nullptr;    // the pattern type's texture
+  CLomixLoadable* type = nullptr;       // the pattern type (LinePatternTypes.h), one reference held
   double* lengths = nullptr;            // n doubles: the length of each segment, owned
   double distance = double(1e20f);      // the outline's camera distance, last screen-box pass
 };
+
+// Gives a line-pattern record's type back to the registry and forgets its
+// texture.
+void ReleasePatternType(tLinePattern* record);
 
 // A vertex of the outline analysis: x, y, z with y the height.
 struct stVector {
@@ -208,7 +213,9 @@ class CPrimitive : public CWorldObject {
   // Metres; a negative width turns the ribbons towards the camera. Lines on
   // the surface engine stay thin.
   virtual int SetLineWidth(double width);
-  // A dash mask (LinePattern.h); all bits set removes the pattern.
+  // A dash mask (LinePattern.h) with the registry's pattern type for it
+  // (LinePatternTypes.h); all bits set removes the pattern and gives its
+  // type back.
   int SetLinePattern(uint32_t pattern);
   // The first colouring phase of a frame drawn by gm: every device vertex's
   // colour and depth; 0 when nothing is to be drawn.
@@ -245,10 +252,16 @@ class CPrimitive : public CWorldObject {
   // are floats (floatHeights) or stored values: the colour filler here;
   // holes and gradients have their own.
   virtual tPixelFiller GetDrawFunc(bool floatHeights);
-  // The filler's record: one of two static records (which 1 the first,
-  // anything else the second), holding the fill colour.
+  // The filler's record: one of two static records of its kind (which 1 the
+  // first, anything else the second). A primitive painted through its texture
+  // record gets the textured record (the texture record, its image's texture
+  // and the fill colour; tGeoTextureDrawParam for a raster source,
+  // tTextureDrawParam for an image), any other the colour record (the fill
+  // colour). The texture mapping is made again first when it was made for
+  // another pixel size.
   virtual void* GetDrawParam(int which);
-  // GetDrawParam with the drawing context's height mode and value filled in.
+  // GetDrawParam(which) with the drawing context: the setting itself in a
+  // textured record, its height mode and value in a colour record.
   virtual void* SetDrawParam(tdTodaySetting* setting, int which);
 
   // ---- Texture (PrimitiveTexture.cpp) ----
@@ -266,11 +279,19 @@ class CPrimitive : public CWorldObject {
   // or null, with their number. 0; -1 when the texture cannot be had or the
   // source cannot be opened: the record is dropped (the engine's error text
   // says why in the second case).
-  int SetTexture2(const LomixFaceMaterial* material, IGeoTextureImage* image, int sourceFlag, int mode,
-                  const char* const* projection, int projectionNumber, int* plugIndex, char** plugName);
+  virtual int SetTexture2(const LomixFaceMaterial* material, IGeoTextureImage* image, int sourceFlag, int mode,
+                          const char* const* projection, int projectionNumber, int* plugIndex, char** plugName);
+  // Reopens the texture record's raster source (after its file was loaded
+  // again). 0; -1 without a source, or when it cannot be opened: the record
+  // is dropped.
+  virtual int RefreshTexture2();
+  // A raster plug-in cannot read a path holding ']': such a file is copied
+  // to the temporary folder under name with every ']' made '_', and path is
+  // rewritten. The new path, or null (path left as it was).
+  virtual const char* FixFileNameForPMPlugs(std::string* path, const char* name);
   // SetTexture2 of a raster source read through a plug-in.
-  int SetGeoTexture(const LomixFaceMaterial* material, int mode, const char* const* projection,
-                    int projectionNumber, int* plugIndex, char** plugName);
+  virtual int SetGeoTexture(const LomixFaceMaterial* material, int mode, const char* const* projection,
+                            int projectionNumber, int* plugIndex, char** plugName);
   // The raster source's placement: left, top, right, bottom (needs one).
   void SetTextureGeoInfo(double x1, double y1, double x2, double y2);
   // The raster source's extent: geo 1 and its corners, geo 0 and its size in
@@ -281,9 +302,9 @@ class CPrimitive : public CWorldObject {
   // The key colour (0xAABBGGRR) or elevation null value of a raster source,
   // switched on by a non-zero flag; the last set applies. Nothing without a
   // source.
-  void SetTextureImageKeyColor(int flag, uint32_t colour);
-  void SetTextureElevationNullValue(int flag, float value);
-  void SetGeoTextureScaleAndOffset(double scale, double offset);
+  virtual void SetTextureImageKeyColor(int flag, uint32_t colour);
+  virtual void SetTextureElevationNullValue(int flag, float value);
+  virtual void SetGeoTextureScaleAndOffset(double scale, double offset);
   // The source's and the destination's projection (group, system, datum,
   // unit each) and the grid number, handed to the raster source's plug-in
   // holder; nothing without a source.

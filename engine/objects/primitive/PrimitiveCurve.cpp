@@ -11,6 +11,7 @@
 
 #include "engine/core/math/Constants.h"
 #include "engine/objects/primitive/CurvedShape.h"
+#include "engine/objects/primitive/LinePatternTypes.h"
 #include "engine/objects/primitive/Primitive.h"
 #include "engine/objects/primitive/PrimitiveDevice.h"
 #include "engine/render/gfx/3DObject.h"
@@ -179,7 +180,8 @@ int CPrimitive::DrawOnCurve(const tFrameContext& frame, int k) {
   const size_t count = edges.size() / 2 * perEdge * (wide ? 2 : 1);
   o->AllocateLVertices(static_cast<int>(count));
   o->SetLVertexType();
-  const TextureName pattern = primdraw::BindDashPattern(*this, device);
+  float patternV = 0;
+  const bool pattern = primdraw::BindDashPattern(*this, device, &patternV);
   const double perMetre = pattern ? primdraw::DashTexelsPerMetre(gm, *this) : 0;
   const float half = static_cast<float>(std::fabs(m_dLineWidth * 0.5 * (IsLatLongWorld(gm) ? kShortMetresPerDegree : 1)));
   double along = 0;
@@ -194,12 +196,12 @@ int CPrimitive::DrawOnCurve(const tFrameContext& frame, int k) {
         const double* q = points[size_t(s)].v;
         along += std::sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]) + (q[2] - p[2]) * (q[2] - p[2]));
       }
-      const float u = static_cast<float>(along * perMetre);
+      const float u = pattern ? PatternTextureU(along * perMetre * primdraw::kPatternTexels) : 0.0f;
       const tVec here = relative(points[size_t(s)]);
       if (!wide) {
         o->SetLVertexCoord(w, here.x, here.y, here.z);
         o->SetLVertexColor(w, colour);
-        o->SetLVertexUV(w++, u, 0);
+        o->SetLVertexUV(w++, u, patternV);
         continue;
       }
       // Across the piece that starts here (the last point: the one that
@@ -213,10 +215,10 @@ int CPrimitive::DrawOnCurve(const tFrameContext& frame, int k) {
       const tVec off = primdraw::RibbonOffset(upward, from, to, half);
       o->SetLVertexCoord(w, here.x - off.x, here.y - off.y, here.z - off.z);
       o->SetLVertexColor(w, colour);
-      o->SetLVertexUV(w++, u, 0);
+      o->SetLVertexUV(w++, u, patternV);
       o->SetLVertexCoord(w, here.x + off.x, here.y + off.y, here.z + off.z);
       o->SetLVertexColor(w, colour);
-      o->SetLVertexUV(w++, u, 0);
+      o->SetLVertexUV(w++, u, patternV);
     }
   }
   const bool noDepth = (GetParam() & kParamOutlineNoDepth) != 0;

@@ -1,13 +1,13 @@
 // What the drawing of a primitive in 3D shares between its straight path
 // (PrimitiveDraw.cpp) and its path along the globe's curve
-// (PrimitiveCurve.cpp): the device's result and error text, the dash
-// masks' textures, the ribbon of a wide line and the dashes' scale.
+// (PrimitiveCurve.cpp): the device's result and error text, the binding of
+// the dash pattern's texture, the ribbon of a wide line and the dashes'
+// scale.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/objects/primitive/Primitive.h"
-#include "engine/render/gfx/TextureManager.h"
 
 class CGraphicsManager;
 class CRenderDevice;
@@ -27,16 +27,11 @@ struct tVec {
 // source line. True when the draw succeeded.
 bool DrawSucceeded(int code, int line);
 
-// The texture of a dash mask: 32 texels across, one a bit from bit 0, white
-// where the bit is set and clear where it is not; every row alike, so that
-// no row of padding is sampled. Shared by every primitive with that mask on
-// the texture manager.
-TextureName PatternTexture(CTextureManager* textures, uint32_t pattern);
-
-// Binds the primitive's dash mask for its outline (the texture blend
-// modulating with alpha, as the mask's clear texels need); 0 without a
-// pattern or a texture manager.
-TextureName BindDashPattern(CPrimitive& p, CRenderDevice* device);
+// Binds the texture of the primitive's pattern type for its outline (the
+// texture blend modulating with alpha, as the mask's clear texels need) and
+// gives the texture coordinate v of its pattern's rows; false without a
+// pattern or its texture.
+bool BindDashPattern(CPrimitive& p, CRenderDevice* device, float* v);
 
 // Half a ribbon's width across the segment a .. b, square to the segment and
 // to up.

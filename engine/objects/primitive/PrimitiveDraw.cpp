@@ -3,11 +3,9 @@
 // terrain-drawn primitives and the frame's drawing through the render device.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
-#include <iterator>
-#include <map>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -15,11 +13,11 @@
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/core/math/Colour.h"
 #include "engine/core/math/Constants.h"
+#include "engine/objects/primitive/LinePatternTypes.h"
 #include "engine/objects/primitive/Primitive.h"
 #include "engine/objects/primitive/PrimitiveDevice.h"
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
-#include "engine/render/gfx/TextureManager.h"
 #include "engine/render/visual/FrameContext.h"
 
 namespace {
@@ -210,9 +208,18 @@ int CPrimitive::SetLineWidth(double width) {
   return 0;
 }
 
+void ReleasePatternType(tLinePattern* record) {
+  if (record == nullptr || record->type == nullptr) return;
+  const tLinePatternTypes& types = GetLinePatternTypes();
+  if (types.release) types.release(record->type);
+  record->type = nullptr;
+  record->texture = nullptr;
+}
+
 int CPrimitive::SetLinePattern(uint32_t pattern) {
   if (pattern == kSolidPattern) {
     if (m_pLinePattern) {
+      ReleasePatternType(m_pLinePattern);
       delete[] m_pLinePattern->lengths;
       delete m_pLinePattern;
       m_pLinePattern = nullptr;
@@ -220,8 +227,11 @@ int CPrimitive::SetLinePattern(uint32_t pattern) {
     return 0;
   }
   if (!m_pLinePattern) m_pLinePattern = new tLinePattern;
+  ReleasePatternType(m_pLinePattern);
   m_pLinePattern->pattern = pattern;
-  m_pLinePattern->texture = nullptr;  // made by the first draw on a device
+  const tLinePatternTypes& types = GetLinePatternTypes();
+  m_pLinePattern->type = types.create ? types.create(pattern) : nullptr;
+  if (m_pLinePattern->type != nullptr && types.texture) m_pLinePattern->texture = types.texture(m_pLinePattern->type);
   m_pLinePattern->distance = double(1e20f);
   delete[] m_pLinePattern->lengths;
   const int n = m_nVertices;
@@ -364,36 +374,6 @@ bool DrawSucceeded(int code, int line) {
   return false;
 }
 
-TextureName PatternTexture(CTextureManager* textures, uint32_t pattern) {
-  // The dash textures are kept here rather than as pattern types of the types
-  // registry: the registry lies in a layer above this one, and its pattern
-  // texture shows bit 32 - k in column k while the 3D outline steps bit k a
-  // pixel, which would run every dash backwards.
-  struct tMade {
-    std::weak_ptr<const void> alive;  // the manager that made the name
-    TextureName name;
-  };
-  static std::map<std::pair<const CTextureManager*, uint32_t>, tMade> made;
-  const auto key = std::make_pair(static_cast<const CTextureManager*>(textures), pattern);
-  const auto found = made.find(key);
-  if (found != made.end() && !found->second.alive.expired()) return found->second.name;
-  // A manager that has gone took its names with it, and a later one may sit
-  // at its address: its entries are dropped, never handed out.
-  for (auto it = made.begin(); it != made.end();) it = it->second.alive.expired() ? made.erase(it) : std::next(it);
-  uint8_t texels[kPatternTexels * kPatternTexels * 4];
-  for (int y = 0; y < kPatternTexels; ++y)
-    for (int x = 0; x < kPatternTexels; ++x) {
-      uint8_t* t = texels + 4 * (y * kPatternTexels + x);
-      t[0] = t[1] = t[2] = 0xFF;
-      t[3] = (pattern >> x & 1u) ? 0xFF : 0;
-    }
-  int w2 = 0, h2 = 0;
-  const TextureName name =
-      textures->CreateExternalTexture(kPatternTexels, kPatternTexels, texels, kPatternTexels * 4, &w2, &h2);
-  if (name) made[key] = tMade{textures->Lifetime(), name};
-  return name;
-}
-
 tVec RibbonOffset(tVec up, tVec a, tVec b, float half) {
   const tVec d = {b.x - a.x, b.y - a.y, b.z - a.z};
   const tVec c = Cross(up, d);
@@ -401,19 +381,20 @@ tVec RibbonOffset(tVec up, tVec a, tVec b, float half) {
   return len > 0 ? tVec{half * c.x / len, half * c.y / len, half * c.z / len} : tVec{0, 0, 0};
 }
 
-TextureName BindDashPattern(CPrimitive& p, CRenderDevice* device) {
-  CTextureManager* textures = device->GetTextureManager();
-  if (!p.m_pLinePattern || !textures) return 0;
-  const TextureName pattern = PatternTexture(textures, p.m_pLinePattern->pattern);
-  p.m_pLinePattern->texture = reinterpret_cast<void*>(static_cast<uintptr_t>(pattern));
-  if (!pattern) return 0;
+bool BindDashPattern(CPrimitive& p, CRenderDevice* device, float* v) {
+  if (!p.m_pLinePattern || !p.m_pLinePattern->texture) return false;
+  // The texture may hold rows of padding below the pattern's (a minimum
+  // texture height): the middle of the drawn rows is sampled, never them.
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0, width = 0, height = 0;
+  p.m_pLinePattern->texture->GetUV(0, 0, &u0, &u1, &v0, &v1, &width, &height);
+  *v = static_cast<float>((v0 + v1) / 2);
   if (CPrimitive::m_BlendState != 2) {
     device->SetTexBlendModulateAlpha();
     CPrimitive::m_BlendState = 2;
   }
-  textures->SetTexture(pattern);
+  p.m_pLinePattern->texture->SetTexture(0);
   CPrimitive::m_TextureWasSet = 1;
-  return pattern;
+  return true;
 }
 
 double DashTexelsPerMetre(const CGraphicsManager* gm, const CPrimitive& p) {
@@ -546,24 +527,25 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
       const uint32_t colour = o->GetColor(0);
       for (int k = n; k < ribbonEnd; ++k) o->SetLVertexColor(k, colour);
     }
-    const TextureName pattern = primdraw::BindDashPattern(*this, device);
-    if (pattern) {
+    float v = 0;
+    if (primdraw::BindDashPattern(*this, device, &v)) {
       FlagGeoTextureUV();
       // One bit of the mask a pixel along the line at the outline's distance
-      // this frame: u counts pixels in units of the mask's 32. A step of 1/32
-      // a vertex would give each whole segment one bit, so a two-point line
+      // this frame: u counts pixels in units of the mask's 32, backwards
+      // through the pattern texture (PatternTextureU). A step of 1/32 a
+      // vertex would give each whole segment one bit, so a two-point line
       // would show solid or not at all, never dashed.
       const double perMetre = primdraw::DashTexelsPerMetre(gm, *this);
       double along = 0;
       for (int i = 0; i < n; ++i) {
-        const float u = static_cast<float>(along * perMetre);
+        const float u = PatternTextureU(along * perMetre * primdraw::kPatternTexels);
         if (!wide) {
-          if (lineVertices) o->SetLVertexUV(i, u, 0);
-          else o->SetUV(i, u, 0);
+          if (lineVertices) o->SetLVertexUV(i, u, v);
+          else o->SetUV(i, u, v);
         } else {
-          if (i > 0) o->SetLVertexUV(n + 4 * (i - 1) + 2, u, 0), o->SetLVertexUV(n + 4 * (i - 1) + 3, u, 0);
-          if (i + 1 < n) o->SetLVertexUV(n + 4 * i, u, 0), o->SetLVertexUV(n + 4 * i + 1, u, 0);
-          if (closed && i == n - 1) o->SetLVertexUV(5 * n - 4, u, 0), o->SetLVertexUV(5 * n - 3, u, 0);
+          if (i > 0) o->SetLVertexUV(n + 4 * (i - 1) + 2, u, v), o->SetLVertexUV(n + 4 * (i - 1) + 3, u, v);
+          if (i + 1 < n) o->SetLVertexUV(n + 4 * i, u, v), o->SetLVertexUV(n + 4 * i + 1, u, v);
+          if (closed && i == n - 1) o->SetLVertexUV(5 * n - 4, u, v), o->SetLVertexUV(5 * n - 3, u, v);
         }
         if (i + 1 < n) {
           const double* a = m_pVertices + 3 * i;

@@ -16,9 +16,6 @@
 
 namespace {
 
-// The camera distance a primitive takes when none of its vertices lies in
-// the visible window.
-constexpr double kDefaultObjectDistance = 1000.0;
 constexpr double kPickTolerance = 3.0;
 
 bool Project(CGraphicsManager* gm, double x, double y, double z, stVertex* out) {
@@ -278,7 +275,7 @@ int CPrimitive::CalculateScreenBox(const tFrameContext& frame, double* nearD, do
   box->right = std::min<LONG>(box->right, l + w - 1);
   box->bottom = std::min<LONG>(box->bottom, t + h - 1);
   if (box->left > box->right || box->top > box->bottom) return 0;
-  m_dDistFromCamera = inside > 0 ? sum / inside : kDefaultObjectDistance;
+  m_dDistFromCamera = inside > 0 ? sum / inside : gm->m_DefaultObjectDistance;
   if ((m_fMinVisibleDist > 0 && m_dDistFromCamera < m_fMinVisibleDist) ||
       BeyondMaximum(m_dDistFromCamera, m_fMaxVisibleDist))
     return 0;
@@ -443,7 +440,9 @@ int CPrimitive::PointOnLine(const stVertex* pts, int a, int b, int pick, double*
   // (within the tolerance) extrapolates the reciprocals past zero for an
   // edge seen nearly end-on, a negative depth that wins every pick.
   const double s = std::clamp(t, 0.0, 1.0);
-  *depth = Interpolate(1 - s, A.z, s, B.z, 0, 1);
+  // With linear depths the ends' reciprocals are interpolated as they are,
+  // else with depths below 1 counting as 1.
+  *depth = m_bLinearDepth ? 1 / ((1 - s) / A.z + s / B.z) : Interpolate(1 - s, A.z, s, B.z, 0, 1);
   return 1;
 }
 

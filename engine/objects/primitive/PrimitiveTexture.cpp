@@ -97,6 +97,19 @@ int CPrimitive::SetTexture2(const LomixFaceMaterial* material, IGeoTextureImage*
   return rc;
 }
 
+int CPrimitive::RefreshTexture2() {
+  CMyDualTexture* record = DualTexture(m_pGeoTexture);
+  if (record == nullptr) return -1;
+  const int rc = ::RefreshTexture2(&record);
+  m_pGeoTexture = record;
+  HandUV(*this, record);
+  return rc;
+}
+
+const char* CPrimitive::FixFileNameForPMPlugs(std::string* path, const char* name) {
+  return ::FixFileNameForPMPlugs(path, name);
+}
+
 int CPrimitive::SetGeoTexture(const LomixFaceMaterial* material, int mode, const char* const* projection,
                               int projectionNumber, int* plugIndex, char** plugName) {
   return SetTexture2(material, nullptr, 1, mode, projection, projectionNumber, plugIndex, plugName);

@@ -137,6 +137,9 @@ class CPool {
   void ReleasePlug(CMyPlug* plug);
   void ReleasePlugs();
   void ClearDelayed();
+  // Clears the delayed requests of one source only. It waits for nothing:
+  // a delayed request has no thread reading for it.
+  void ClearDelayed(const CMyPlug* plug);
   static DWORD PlugUpdateThreadFunc(void* record);
   // Waits up to seconds for the thread; when it has not ended, asks it to
   // stop and waits for it to end (never kills). 1 when it had to be asked.

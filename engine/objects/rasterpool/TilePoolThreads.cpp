@@ -343,8 +343,7 @@ void CPool::ReleasePlug(CMyPlug* plug) {
     if (m_Records[i].pPlug == plug && m_Records[i].nState.load(std::memory_order_acquire) != kFree)
       ResetRecord(m_Records[i], true);
   }
-  for (int d = kThreads; d < kThreads + kDelayed; ++d)
-    if (m_Records[d].pPlug == plug) ResetRecord(m_Records[d], false);
+  ClearDelayed(plug);
 }
 
 void CPool::ReleasePlugs() {
@@ -359,6 +358,11 @@ void CPool::ReleasePlugs() {
 
 void CPool::ClearDelayed() {
   for (int d = kThreads; d < kThreads + kDelayed; ++d) ResetRecord(m_Records[d], false);
+}
+
+void CPool::ClearDelayed(const CMyPlug* plug) {
+  for (int d = kThreads; d < kThreads + kDelayed; ++d)
+    if (m_Records[d].pPlug == plug) ResetRecord(m_Records[d], false);
 }
 
 int CPool::AnswerPendingTile(int id) {

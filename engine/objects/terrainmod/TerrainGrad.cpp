@@ -79,7 +79,10 @@ void* CTerrainGrad::SetDrawParam(tdTodaySetting* setting, int which) {
   m_record.offset = float((m_fOffsetMetres - offset) / scale);
   if (scale == 1 && offset == 0)
     m_record.offset -= interval * std::trunc(3000.0f / interval);
-  if (m_pPesadu != nullptr && m_pPesadu->Max() > m_pPesadu->Min()) {
+  // A reversed range maps its maximum to the table's bottom. An empty range
+  // (maximum equal to minimum) gets no index scale: it would be infinite.
+  if (m_pPesadu != nullptr && m_pPesadu->Max() != m_pPesadu->Min() &&
+      std::isfinite(32767.0f / (m_pPesadu->Max() - m_pPesadu->Min()))) {
     const float k = 32767.0f / (m_pPesadu->Max() - m_pPesadu->Min());
     m_record.indexScale = float(k * scale);
     m_record.indexOffset = float((offset - m_pPesadu->Min()) * k);

@@ -295,6 +295,8 @@ class CGraphicsManager {
   int m_MaxTileDepth = 20;
   int m_Const150 = 150;
   int m_VisitedObjects = 0;
+  // The camera distance a shape takes when none of its vertices lies in view.
+  double m_DefaultObjectDistance = 1000;
   int m_PassCounter = 0;
   float m_TileBottom = 0;
   double m_ConeCos = 0, m_ConeSin = 0;

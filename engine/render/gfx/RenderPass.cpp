@@ -18,3 +18,9 @@ int EndShapePass(CRenderDevice& device, tRenderPass pass) {
   if (pass == tRenderPass::kObjectsLayer) code |= device.EnableZWrite();
   return code;
 }
+
+int EndPrimitivePass(CRenderDevice& device, tRenderPass pass) {
+  int code = pass == tRenderPass::kObjectsLayer ? device.EnableZWrite() : 0;
+  code |= device.SetCullModeCCW();
+  return code;
+}

@@ -35,3 +35,8 @@ int BeginShapePass(CRenderDevice& device, tRenderPass pass);
 // Counter-clockwise culling again, and depth writes back on after the
 // objects' layer. The device's codes, or-ed.
 int EndShapePass(CRenderDevice& device, tRenderPass pass);
+
+// The same states in the primitives' order: depth writes back on after the
+// objects' layer first, then counter-clockwise culling. The device's codes,
+// or-ed.
+int EndPrimitivePass(CRenderDevice& device, tRenderPass pass);

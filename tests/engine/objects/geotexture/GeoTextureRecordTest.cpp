@@ -1,6 +1,7 @@
 // The texture record: removal, source ids, top levels, the key colour and
 // the renaming of paths a raster plug-in cannot read.
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -85,6 +86,37 @@ TEST_F(GeoTest, SourceWhoseImageLoadsLaterIsOpenedByTheRefresh) {
   EXPECT_TRUE((*slot)->m_pPlug->IsOpened());
   EXPECT_EQ((*slot)->m_nPlugId, 1);
   EXPECT_EQ((*slot)->m_nLevels, 3);
+}
+
+// A record destroyed while its source waits among the delayed requests lets
+// the source and its plug-in instance go at once; the reads in flight of
+// another source go on.
+TEST_F(GeoTest, ADestroyedRecordsDelayedRequestsDoNotKeepItsSource) {
+  CMyPlug* busy = new CMyPlug;
+  ASSERT_EQ(busy->Init("busy.tst", "testplug.so", 3, ORV_TEST_RASTERPLUG_DIR), 0);
+  auto command = [busy](int c) {
+    void* out = nullptr;
+    busy->GetCopy(0)->InstanceCommand(c, nullptr, &out);
+    return reinterpret_cast<intptr_t>(out);
+  };
+  command(testplug::kCloseLatch);
+  for (int i = 0; i < CPool::kThreads; ++i) ASSERT_EQ(gPLUGS_pool.Add2Get(100 + i, i * 256, 0, 0, 9, busy), -4);
+  ASSERT_TRUE(orvtest::PollUntil([&] { return command(testplug::kWaiting) == CPool::kThreads; }));
+
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "gone.tst", ""), 0);
+  const int plugId = (*slot)->m_nPlugId;
+  const intptr_t instances = command(testplug::kInstances);
+  for (int k = 0; k < 2; ++k) ASSERT_EQ(gPLUGS_pool.Add2Get(200 + k, k * 256, 256, 0, plugId, (*slot)->m_pPlug), -3);
+  (*slot)->Release();
+  *slot = nullptr;
+  EXPECT_EQ(command(testplug::kInstances), instances - 1);
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(gPLUGS_pool.AddDelayed(200 + k), 0) << k;  // no such request
+
+  command(testplug::kOpenLatch);
+  EXPECT_TRUE(orvtest::PollUntil([] { return gPLUGS_pool.CheckReady() == 0; }));
+  EXPECT_EQ(busy->GetRefCount(), 1);
+  busy->Release();
 }
 
 // The raster source is the image's folder and file name joined by one '/'

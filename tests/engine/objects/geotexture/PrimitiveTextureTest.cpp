@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/objects/primitive/Primitive.h"
@@ -162,6 +163,33 @@ TEST_F(GeoTest, ProjectionInfoIsHandedToTheRasterSource) {
   p->SetProjectionInfo("UTM", "33N", "WGS84", "m", "LL", "", "WGS84", "deg", 16);
   EXPECT_TRUE((*slot)->m_pPlug->HasProjection());
   p->m_pGeoTexture = nullptr;  // the slot keeps the reference
+}
+
+// The primitive's RefreshTexture2 reopens its raster source (a source of 256
+// pixels or fewer then has top level 1); one that cannot be reopened drops
+// the record, and a primitive without a source answers -1.
+TEST_F(GeoTest, RefreshTexture2ReopensThePrimitivesSourceOrDropsIt) {
+  auto p = Square();
+  CWorldObject* object = p.get();
+  EXPECT_EQ(p->RefreshTexture2(), -1);
+  std::string path = "/data/maps/a.tst";
+  EXPECT_EQ(p->FixFileNameForPMPlugs(&path, "a.tst"), nullptr);
+  EXPECT_EQ(path, "/data/maps/a.tst");
+
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "small.tst", "w=256;h=200;levels=3"), 0);
+  CMyDualTexture* r = *slot;
+  p->m_pGeoTexture = r;
+  *slot = nullptr;  // the primitive takes the reference
+  ASSERT_EQ(r->m_nTopLevel, 0);
+  EXPECT_EQ(static_cast<CPrimitive*>(object)->RefreshTexture2(), 0);
+  ASSERT_EQ(p->m_pGeoTexture, r);
+  EXPECT_EQ(r->m_nTopLevel, 1);
+  EXPECT_TRUE(r->m_pPlug->IsOpened());
+
+  r->m_szPlugName = "missing.so";
+  EXPECT_EQ(p->RefreshTexture2(), -1);
+  EXPECT_EQ(p->m_pGeoTexture, nullptr);
 }
 
 TEST_F(GeoTest, SetTextureLeavesARecordOfAnotherOwner) {

@@ -49,7 +49,7 @@ TEST_P(SynchronousFill, PaintsTheSourceAtTheMappedTexels) {
   setting.m_nLevel = c.level;
   setting.m_dBlockOriginX = c.originX, setting.m_dBlockOriginY = c.originY;
   setting.m_dwFlags = kSettingLoadNow;
-  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  tGeoTextureDrawParam param{&setting, *slot, nullptr, 0xFF000000u};
   std::vector<uint32_t> colours(kBlockPixels, 0x12345678u);
   std::vector<uint16_t> heights(kBlockPixels, 0);
   Paint(FillPixel_Texture2, &colours, &heights, &param);
@@ -89,7 +89,7 @@ TEST_F(GeoTest, KeyColourLeavesThePixelsWhoseSampleMatchesIt) {
   SetTextureImageKeyColor(*slot, 1, 0xFF000000u | (key & 0xFF) << 16 | (key & 0xFF00) | (key >> 16 & 0xFF));
   tdTodaySetting setting;
   setting.m_dwFlags = kSettingLoadNow;
-  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  tGeoTextureDrawParam param{&setting, *slot, nullptr, 0xFF000000u};
   std::vector<uint32_t> colours(kBlockPixels, 0x12345678u);
   std::vector<uint16_t> heights(kBlockPixels);
   Paint(FillPixel_Texture2, &colours, &heights, &param);
@@ -127,7 +127,7 @@ TEST_P(CoarserFallback, DrawsFromTheCachedCoarserTile) {
   setting.m_nLevel = 1;
   setting.m_dBlockOriginX = setting.m_dBlockOriginY = 20;
   setting.m_dwFlags = kSettingLoadNow;
-  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  tGeoTextureDrawParam param{&setting, *slot, nullptr, 0xFF000000u};
   Paint(FillPixel_Texture2, &colours, &heights, &param);  // caches level 1's tile (0, 0)
 
   setting = tdTodaySetting{};
@@ -168,7 +168,7 @@ TEST_F(GeoTest, AsynchronousFillReportsItsTileAndRepaintsAsTheSynchronousFill) {
     *setting = tdTodaySetting{};
     setting->m_dBlockOriginX = 300.5, setting->m_dBlockOriginY = 20.25;
     setting->m_dwFlags = flags;
-    tGeoTextureDrawParam param{setting, *slot, 0xFF000000u};
+    tGeoTextureDrawParam param{setting, *slot, nullptr, 0xFF000000u};
     std::vector<uint32_t> colours(kBlockPixels, 0x12345678u);
     Paint(FillPixel_Texture2, &colours, &heights, &param);
     return colours;
@@ -200,7 +200,7 @@ TEST_F(GeoTest, SixtyFirstTileReplacesTheOldestAndStampsDropByAHundred) {
     tdTodaySetting setting;
     setting.m_dBlockOriginX = (t % 8) * 256 + 10, setting.m_dBlockOriginY = (t / 8) * 256 + 10;
     setting.m_dwFlags = kSettingLoadNow;
-    tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+    tGeoTextureDrawParam param{&setting, *slot, nullptr, 0xFF000000u};
     ++*gPLUGS_pool.GetClock();  // time passes between blocks
     Paint(FillPixel_Texture2, &colours, &heights, &param);
   };
@@ -231,8 +231,9 @@ TEST_F(GeoTest, ElevationFillSkipsCellsNextToTheNullValue) {
   SetTextureElevationNullValue(*slot, 1, height(20, 20));
   tdTodaySetting setting;
   setting.m_dHeightScale = 1;
+  setting.m_dGeoScale = 1;  // the record's, as the painter copies it
   setting.m_dwFlags = kSettingLoadNow;
-  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  tGeoTextureDrawParam param{&setting, *slot, nullptr, 0xFF000000u};
   std::vector<uint32_t> colours(kBlockPixels);
   std::vector<uint16_t> heights(kBlockPixels);
   float* cells = reinterpret_cast<float*>(heights.data());
@@ -257,6 +258,7 @@ TEST_F(GeoTest, ElevationFillSkipsCellsNextToTheNullValue) {
   // A sample between texels with a null corner is skipped too.
   setting = tdTodaySetting{};
   setting.m_dHeightScale = 1;
+  setting.m_dGeoScale = 1;
   setting.m_dBlockOriginX = 19.5, setting.m_dBlockOriginY = 19.5;
   setting.m_dwFlags = kSettingLoadNow;
   std::fill(cells, cells + kFloatBlockSide * kFloatBlockSide, -1.0f);
@@ -265,12 +267,34 @@ TEST_F(GeoTest, ElevationFillSkipsCellsNextToTheNullValue) {
   EXPECT_NE(cells[1], -1.0f);
 }
 
+// The elevation fill scales the source's values with the scale and offset
+// the painter copied into the drawing context, into the block's height units.
+TEST_F(GeoTest, ElevationFillTakesTheSourcesScaleAndOffsetFromTheContext) {
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "maps/scaled.tst", "w=512;h=512;levels=1", 4), 0);
+  SetGeoTextureScaleAndOffset(*slot, 5, 100);  // the record's own: not read by the fill
+  const uint32_t hash = testplug::SourceHash(LastSource((*slot)->m_pPlug).c_str());
+  tdTodaySetting setting;
+  setting.m_dHeightScale = 2, setting.m_dHeightOffset = 4;
+  setting.m_dGeoScale = 3, setting.m_dGeoOffset = 10;
+  setting.m_dwFlags = kSettingLoadNow;
+  tGeoTextureDrawParam param{&setting, *slot, nullptr, 0xFF000000u};
+  std::vector<uint32_t> colours(kBlockPixels);
+  std::vector<uint16_t> heights(kBlockPixels);
+  const float* cells = reinterpret_cast<const float*>(heights.data());
+  Paint(FillPixel_Height2, &colours, &heights, &param);
+  for (const int c : {0, 7, 31}) {
+    const double v = static_cast<float>(testplug::PixelValue(0, 0, 0, hash, 2 * c, 2 * c) % 100000u);
+    EXPECT_FLOAT_EQ(cells[kFloatBlockSide * c + c], static_cast<float>(v * 3 / 2 + (10 - 4) / 2.0)) << c;
+  }
+}
+
 TEST_F(GeoTest, FailedSynchronousReadFreesItsSlotAndLeavesTheIndex) {
   CMyDualTexture** slot = NewSlot();
   ASSERT_EQ(OpenSource(slot, "maps/broken.tst", "w=1024;h=1024;levels=1;rect=-7"), 0);
   tdTodaySetting setting;
   setting.m_dwFlags = kSettingLoadNow;
-  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  tGeoTextureDrawParam param{&setting, *slot, nullptr, 0xFF000000u};
   std::vector<uint32_t> colours(kBlockPixels, 0x12345678u);
   std::vector<uint16_t> heights(kBlockPixels);
   Paint(FillPixel_Texture2, &colours, &heights, &param);
@@ -292,7 +316,7 @@ TEST_F(GeoTest, PixelsOutsideTheSourceAreTintedAtHalfTheColoursAlpha) {
     tdTodaySetting setting;
     setting.m_dBlockOriginX = 280;  // columns 21 and on lie beyond x = 300
     setting.m_dwFlags = kSettingLoadNow;
-    tGeoTextureDrawParam param{&setting, *slot, c.colour};
+    tGeoTextureDrawParam param{&setting, *slot, nullptr, c.colour};
     std::vector<uint32_t> colours(kBlockPixels, 0x12345678u);
     std::vector<uint16_t> heights(kBlockPixels);
     Paint(FillPixel_Texture2, &colours, &heights, &param);
@@ -313,7 +337,7 @@ TEST_F(GeoTest, AnotherTileAtTheKeyDoesNotMakeTheBlockFinal) {
   setting.m_nLevel = 1;
   setting.m_dBlockOriginX = setting.m_dBlockOriginY = 20;
   setting.m_dwFlags = kSettingLoadNow;
-  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  tGeoTextureDrawParam param{&setting, *slot, nullptr, 0xFF000000u};
   Paint(FillPixel_Texture2, &colours, &heights, &param);
   const int key = PlugTileKey((*slot)->m_nPlugId, 1, 4096, 0);
   ASSERT_EQ(key, PlugTileKey((*slot)->m_nPlugId, 1, 0, 0));
@@ -341,7 +365,7 @@ TEST_F(GeoTest, AReopenedSourceRequestsTheWantedTileNotALevelItLacks) {
   std::vector<uint16_t> heights(kBlockPixels);
   tdTodaySetting setting;
   setting.m_dBlockOriginX = 300, setting.m_dBlockOriginY = 20;
-  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  tGeoTextureDrawParam param{&setting, *slot, nullptr, 0xFF000000u};
   Paint(FillPixel_Texture2, &colours, &heights, &param);
   EXPECT_TRUE(setting.m_dwFlags & kSettingTilePending);
   EXPECT_EQ(std::abs(setting.m_nTileRequest), PlugTileKey((*slot)->m_nPlugId, 0, 256, 0));
@@ -359,7 +383,7 @@ TEST_F(GeoTest, PendingBlockIsPaintedAgainOnceItsTileHasArrived) {
   };
   command(testplug::kCloseLatch);
   tdTodaySetting setting;
-  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  tGeoTextureDrawParam param{&setting, *slot, nullptr, 0xFF000000u};
   std::vector<uint32_t> colours(kBlockPixels);
   std::vector<uint16_t> heights(kBlockPixels);
   Paint(FillPixel_Texture2, &colours, &heights, &param);
@@ -387,7 +411,7 @@ std::vector<uint32_t> PaintNow(CMyDualTexture* record, double x, double y, uint3
   tdTodaySetting setting;
   setting.m_dBlockOriginX = x, setting.m_dBlockOriginY = y;
   setting.m_dwFlags = kSettingLoadNow;
-  tGeoTextureDrawParam param{&setting, record, 0xFF000000u};
+  tGeoTextureDrawParam param{&setting, record, nullptr, 0xFF000000u};
   std::vector<uint32_t> colours(kBlockPixels, 0x12345678u);
   std::vector<uint16_t> heights(kBlockPixels);
   for (int row = 0; row < kBlockSide; ++row)
@@ -452,10 +476,10 @@ TEST_F(GeoTest, AFreedPoolIsSizedAgainByTheNextSource) {
 
 // Three blocks' tiles are read (held at the latch) and a fourth request
 // waits among the delayed ones; once the reads are done the record goes, or
-// its source is opened again under its name. The waiting request keeps the
-// source it names alive: handed to a thread later, it reads through a live
-// source.
-TEST_F(GeoTest, ADelayedRequestKeepsItsSourceAliveUntilItIsServed) {
+// its source is opened again under its name. The waiting request goes with
+// the source it names: it never reads through a source that is gone, nor
+// keeps one (and its plug-in) alive.
+TEST_F(GeoTest, ADelayedRequestGoesWithItsReleasedOrReplacedSource) {
   for (const bool reopen : {false, true}) {
     SCOPED_TRACE(reopen ? "source opened again" : "record released");
     CMyPlug* probe = new CMyPlug;  // keeps the library loaded and counts instances
@@ -475,7 +499,7 @@ TEST_F(GeoTest, ADelayedRequestKeepsItsSourceAliveUntilItIsServed) {
     for (int b = 0; b < 4; ++b) {
       tdTodaySetting setting;
       setting.m_dBlockOriginX = 256 * b, setting.m_dBlockOriginY = 0;
-      tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+      tGeoTextureDrawParam param{&setting, *slot, nullptr, 0xFF000000u};
       Paint(FillPixel_Texture2, &colours, &heights, &param);
       ASSERT_TRUE(setting.m_dwFlags & kSettingTilePending) << b;
       requests[b] = setting.m_nTileRequest;
@@ -490,25 +514,19 @@ TEST_F(GeoTest, ADelayedRequestKeepsItsSourceAliveUntilItIsServed) {
       (*slot)->Release();
       *slot = nullptr;
     }
+    // The delayed request waits for no read: it goes with its source, which
+    // (released) is freed at once, and the terrain cache asking about the
+    // fourth block is told to paint it again, which asks anew.
+    EXPECT_EQ(gPLUGS_pool.AddDelayed(std::abs(requests[3])), 0) << "no such request";
     if (!reopen) {
-      EXPECT_GT(command(testplug::kInstances), alone) << "the waiting request holds the source";
+      EXPECT_EQ(command(testplug::kInstances), alone) << "no waiting request holds the source";
     }
-    // The terrain cache asks about the fourth block: its request is handed
-    // to a thread and served.
     _ExtraDataCBStruct query{};
     query.status = 1;
     query.min256 = requests[3];
-    ASSERT_TRUE(orvtest::PollUntil([&] {
-      CheckPlugPool(&query);
-      return query.max256 == 1;
-    }));
-    ASSERT_TRUE(orvtest::PollUntil([&] { return gPLUGS_pool.CheckReady() == 0; }));
-    const int slotOfTile = gPLUGS_pool.GetIndex(std::abs(requests[3]));
-    ASSERT_GE(slotOfTile, 0);
-    EXPECT_EQ(gPLUGS_pool.GetTile(slotOfTile).nState.load(), CPool::kTileReady);
-    if (!reopen) {
-      EXPECT_EQ(command(testplug::kInstances), alone) << "served, the source is freed";
-    }
+    CheckPlugPool(&query);
+    EXPECT_EQ(query.max256, 1);
+    EXPECT_EQ(gPLUGS_pool.GetIndex(std::abs(requests[3])), -1);
     if (*slot) {
       (*slot)->Release();
       *slot = nullptr;
@@ -535,6 +553,7 @@ TEST_F(GeoTest, PrimitiveChoosesTheRasterFillerBySourceMode) {
   ASSERT_EQ(OpenSource(colour, "maps/c.tst", "w=1024;h=1024"), 0);
   ASSERT_EQ(OpenSource(heights, "maps/h.tst", "w=1024;h=1024", 4), 0);
   CMyDualTexture* record = *colour;
+  CMyDualTexture* heightRecord = *heights;
   auto a = Holder(colour);
   auto b = Holder(heights);
   EXPECT_EQ(a->GetDrawFunc(false), &FillPixel_Texture2);
@@ -545,6 +564,23 @@ TEST_F(GeoTest, PrimitiveChoosesTheRasterFillerBySourceMode) {
   EXPECT_EQ(param->record, record);
   EXPECT_EQ(param->setting, &setting);
   EXPECT_EQ(param->colour, a->m_dwFillColor);
+
+  // GetDrawParam hands out the same textured records, one of two by which,
+  // so that two primitives' records are held at once; the setting is
+  // stored by SetDrawParam only.
+  b->m_dwFillColor = 0x80112233u;
+  void* first = b->GetDrawParam(1);
+  void* second = a->GetDrawParam(0);
+  ASSERT_EQ(second, param);
+  ASSERT_NE(first, second);
+  EXPECT_EQ(param->setting, nullptr);
+  ASSERT_EQ(b->SetDrawParam(&setting, 1), first);
+  auto* held = static_cast<tGeoTextureDrawParam*>(first);
+  EXPECT_EQ(held->record, heightRecord);
+  EXPECT_EQ(held->setting, &setting);
+  EXPECT_EQ(held->colour, 0x80112233u);
+  EXPECT_EQ(param->record, record);  // the other record is kept
+  EXPECT_EQ(param->setting, nullptr);
 }
 
 TEST_F(GeoTest, PrimitiveDestroyedWhileItsTileIsReadFreesItsSourceOnceAfterTheRead) {

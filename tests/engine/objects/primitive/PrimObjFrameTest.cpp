@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -165,6 +166,42 @@ TEST_F(PrimObjFrame, ALinePickedPastItsEndTakesTheDepthAtTheEnd) {
     ASSERT_EQ(CPrimitive::PointOnLine(points, 0, 1, row.pick, &depth, 3.0), 1) << row.pick;
     EXPECT_NEAR(depth, row.depth, 1e-9) << row.pick;
   }
+}
+
+// A line's depth at a hit is the reciprocal of the interpolated reciprocals
+// of its ends' depths: as they are with linear depths, with depths below 1
+// counting as 1 otherwise.
+TEST_F(PrimObjFrame, ALinesDepthInterpolatesTheReciprocalsOfItsEnds) {
+  const struct {
+    int linear;
+    float a, b;
+    double depth;
+  } rows[] = {
+      {0, 10, 20, 1 / (0.5 / 10 + 0.5 / 20)},
+      {1, 10, 20, 1 / (0.5 / 10 + 0.5 / 20)},
+      {0, 0.5f, 0.25f, 1},
+      {1, 0.5f, 0.25f, 1 / (0.5 / 0.5 + 0.5 / 0.25)},
+  };
+  const int linear = CPrimitive::m_bLinearDepth;
+  for (const auto& row : rows) {
+    const stVertex points[] = {{0, 0, row.a}, {10, 0, row.b}, {5, 1, 0}};
+    CPrimitive::m_bLinearDepth = row.linear;
+    double depth = 0;
+    ASSERT_EQ(CPrimitive::PointOnLine(points, 0, 1, 2, &depth, 3.0), 1);
+    EXPECT_NEAR(depth, row.depth, 1e-9) << "linear " << row.linear << ", depths " << row.a << ", " << row.b;
+  }
+  CPrimitive::m_bLinearDepth = linear;
+}
+
+// An outline that covers the view with every vertex beyond the window
+// (three screens each way) takes the graphics manager's default distance.
+TEST_F(PrimObjFrame, AnOutlineWithNoVertexInTheWindowTakesTheDefaultDistance) {
+  CPrimitive* square = Add(Square(400, -100, 0));
+  gm.m_DefaultObjectDistance = 4321;
+  _RECT box = {};
+  double nearD = 1e300, farD = 0;
+  ASSERT_EQ(square->CalculateScreenBox(MakeFrameContext(&gm), &nearD, &farD, &box), 1);
+  EXPECT_EQ(square->m_dDistFromCamera, 4321);
 }
 
 TEST_F(PrimObjFrame, ScreenBoxesProjectWithTheFramesGraphicsManager) {
@@ -367,7 +404,13 @@ TEST_F(PrimObjFrame, PassesDrawOpaqueThenTheRest) {
     const std::vector<std::string> names = device.Names();
     ASSERT_GE(names.size(), 10u);
     EXPECT_EQ(names[5], p.pass == 2 ? "DisableZWrite" : "EnableZWrite");
-    EXPECT_EQ(names.back(), "SetNoTexture");
+    // After the pass: depth writes back on after the objects' layer, then
+    // culling, then no texture.
+    const std::vector<std::string> end = p.pass == 2
+                                             ? std::vector<std::string>{"EnableZWrite", "SetCullModeCCW", "SetNoTexture"}
+                                             : std::vector<std::string>{"SetCullModeCCW", "SetNoTexture"};
+    ASSERT_GE(names.size(), end.size() + 10);
+    EXPECT_EQ(std::vector<std::string>(names.end() - std::ptrdiff_t(end.size()), names.end()), end) << "pass " << p.pass;
   }
 }
 
@@ -403,6 +446,50 @@ TEST_F(PrimObjFrame, OptimisationRefilesAtMost52AndNothingAtTheThreshold) {
   prims.OptimizeObjects();
   EXPECT_EQ(refiled(), PrimObj::kMaxRefilings);
   EXPECT_TRUE(prims.CheckLists());
+}
+
+// Tile (0, 0) of depth 3 spans 128 units. Forty small boxes inside its first
+// quarter and a hundred boxes across its middle (fitting none of its
+// quarters) crowd it: the small ones move on to the finer tile once, the
+// others stay, and the list, with nothing left to move, is marked settled
+// and passed over from then on.
+TEST_F(PrimObjFrame, ACrowdedTilesListIsFiledIntoFinerTilesOnceThenSettled) {
+  gm.InitTiles(0, 1024, 1024, 0, 0, 0);
+  auto boxed = [this](double x0, double z0, double x1, double z1) {
+    CPrimitive* p = new CPrimitive;
+    p->m_dBoxMin[0] = x0, p->m_dBoxMin[2] = z0;
+    p->m_dBoxMax[0] = x1, p->m_dBoxMax[2] = z1;
+    return Add(p);
+  };
+  std::vector<CPrimitive*> small, across;
+  for (int i = 0; i < 40; ++i) small.push_back(boxed(10.25 + i, 10, 10.75 + i, 11));
+  for (int i = 0; i < 100; ++i) across.push_back(boxed(60, 60, 70, 70));
+  auto depth = [](const CPrimitive* p) { return p->m_pTileList->tile ? p->m_pTileList->tile->depth : -1; };
+  auto optimise = [&] {
+    for (tTile* t = gm.m_pTileHead; t; t = t->next) t->visible = 1;
+    gm.m_VisitedObjects = gm.m_Const150 + 1;
+    prims.OptimizeObjects();
+  };
+  for (int call = 0; call < 8; ++call) optimise();
+  ASSERT_TRUE(prims.CheckLists());
+  for (const CPrimitive* p : small) {
+    EXPECT_EQ(depth(p), 4);
+    EXPECT_EQ(p->m_nTileFiling, PrimObj::kFiledByBox);
+  }
+  const tTileList* crowded = across[0]->m_pTileList;
+  EXPECT_EQ(crowded->first, across[0]);
+  EXPECT_EQ(depth(across[0]), 3);
+  EXPECT_EQ(across[0]->m_nTileFiling, PrimObj::kListSettled);
+  for (size_t i = 1; i < across.size(); ++i) {
+    EXPECT_EQ(across[i]->m_pTileList, crowded);
+    EXPECT_EQ(across[i]->m_nTileFiling, PrimObj::kFiledByBoxStays);
+  }
+  // A settled list is not walked again: a primitive in it that would move
+  // stays where it is.
+  across[5]->m_nTileFiling = PrimObj::kFiledByBox;
+  optimise();
+  EXPECT_EQ(across[5]->m_nTileFiling, PrimObj::kFiledByBox);
+  EXPECT_EQ(across[5]->m_pNext, across[6]);
 }
 
 TEST_F(PrimObjFrame, ObjectsInATileAreThoseMarkedWhoseBoxesMeetIt) {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -13,10 +13,12 @@
 #include "engine/core/math/Constants.h"
 #include "engine/objects/geotexture/DualTexture.h"
 #include "engine/objects/primitive/LinePattern.h"
+#include "engine/objects/primitive/LinePatternTypes.h"
 #include "engine/objects/primitive/Primitive.h"
 #include "engine/objects/primitive/PrimitiveDevice.h"
 #include "engine/render/gfx/TextureManager.h"
 #include "engine/render/visual/FrameContext.h"
+#include "engine/streaming/loadable/LomixLoadable.h"
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/render/RecordingRenderDevice.h"
 
@@ -30,6 +32,69 @@ constexpr int kTriangleFan = 6;
 constexpr int kTriangleStrip = 5;
 constexpr int kLineList = 2;
 constexpr int kPointList = 1;
+
+// A texture image whose one surface binds a texture name on the recording
+// device (no texels for the fillers).
+class CBindingSurfaces : public ITexelSurfaces {
+ public:
+  CBindingSurfaces(CRecordingRenderDevice* device, TextureName name) : m_device(device), m_name(name) {}
+  int GetSurfacesX() const override { return 1; }
+  int GetSurfacesY() const override { return 1; }
+  void GetUV(int, int, double* u0, double* u1, double* v0, double* v1, double* w, double* h) const override {
+    *u0 = *v0 = 0, *u1 = *v1 = 1, *w = *h = 64;
+  }
+  int GetBuffer(unsigned char**, unsigned long*, int) override { return -1; }
+  int ReleaseBuffer(int) override { return 0; }
+  int SetTexture(int i) override {
+    if (i == 0) m_device->GetTextureManager()->SetTexture(m_name);
+    return 0;
+  }
+
+ private:
+  CRecordingRenderDevice* m_device;
+  TextureName m_name;
+};
+
+// The types registry's line-pattern types as these tests see them: one type
+// a mask, shared while it is referenced, its texture binding the name
+// kPatternTextureBase + the type's number.
+constexpr TextureName kPatternTextureBase = 900;
+
+class CFakePatternType : public CLomixLoadable {
+ public:
+  CFakePatternType(uint32_t mask, CRecordingRenderDevice* device, TextureName name)
+      : CLomixLoadable(5), mask(mask), surfaces(device, name) {}
+  int Refresh() override { return 0; }
+  uint32_t mask;
+  int references = 1;
+  CBindingSurfaces surfaces;
+};
+
+class CFakePatternTypes {
+ public:
+  explicit CFakePatternTypes(CRecordingRenderDevice* device) {
+    SetLinePatternTypes({[this, device](uint32_t mask) -> CLomixLoadable* {
+                           ++created;
+                           for (auto& t : types)
+                             if (t->mask == mask && t->references > 0) return ++t->references, t.get();
+                           types.push_back(std::make_unique<CFakePatternType>(
+                               mask, device, kPatternTextureBase + TextureName(types.size())));
+                           return types.back().get();
+                         },
+                         [](CLomixLoadable* type) { --static_cast<CFakePatternType*>(type)->references; },
+                         [](CLomixLoadable* type) -> ITexelSurfaces* {
+                           return &static_cast<CFakePatternType*>(type)->surfaces;
+                         }});
+  }
+  ~CFakePatternTypes() { SetLinePatternTypes({}); }
+  int Held() const {
+    int n = 0;
+    for (const auto& t : types) n += t->references;
+    return n;
+  }
+  std::vector<std::unique_ptr<CFakePatternType>> types;
+  int created = 0;
+};
 
 // A camera at the origin looking along -z of the engine's frame: 2 pixels a
 // metre at 100 m on a 200 x 200 view; the fog far away.
@@ -75,6 +140,7 @@ class PrimitiveDraw : public testing::Test {
 
   orvtest::CNullGraphicsManager gm;
   CRecordingRenderDevice device;
+  CFakePatternTypes patternTypes{&device};
   std::vector<std::unique_ptr<CPrimitive>> prims;
 };
 
@@ -192,23 +258,65 @@ TEST_F(PrimitiveDraw, ADashedLineStepsOneMaskBitAPixel) {
     ASSERT_EQ(draws.size(), 1u);
     const auto& v = draws[0].vertices;
     ASSERT_EQ(v.size(), 3u);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[size_t(i)].u, i * c.pixels / 32, 1e-5) << c.depth << " m, vertex " << i;
+    // Backwards through the pattern texture, a pixel a mask bit.
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(v[size_t(i)].u, (1 - i * c.pixels) / 32, 1e-5) << c.depth << " m, vertex " << i;
     // The device hears of the blend once, when it changes.
     EXPECT_EQ(device.CallsNamed("SetTexBlendModulateAlpha").size(), &c == cases ? 1u : 0u);
   }
+  // Both lines share the registry's one type of the mask, and bind its texture.
+  ASSERT_EQ(patternTypes.types.size(), 1u);
+  EXPECT_EQ(patternTypes.types[0]->references, 2);
   const auto bound = device.CallsNamed("SetTexture");
   ASSERT_EQ(bound.size(), 1u);
+  EXPECT_EQ(TextureName(bound[0].value), kPatternTextureBase);
   CPrimitive* p = prims.back().get();
-  // The texture holds the mask from bit 0: opaque where a bit is set.
-  const std::vector<uint8_t>& texels = device.texels.at(TextureName(bound[0].value));
-  for (int bit = 0; bit < 32; ++bit)
-    EXPECT_EQ(texels[size_t(4 * bit + 3)], (LS_MEDIUM_DASH >> bit & 1u) ? 0xFF : 0) << bit;
-  // Removing the pattern binds nothing more.
+  // Removing the pattern gives its type back and binds nothing more.
   p->SetLinePattern(LS_SOLID);
   EXPECT_EQ(p->m_pLinePattern, nullptr);
+  EXPECT_EQ(patternTypes.Held(), 1);
   Draw(p);
   EXPECT_TRUE(device.CallsNamed("SetTexture").empty());
   EXPECT_EQ(device.CallsNamed("SetNoTexture").size(), 1u);
+}
+
+// The registry's pattern texture shows bit 0 in column 0 and bit 32 - k in
+// column k: read backwards, the pixel k along a line shows bit k.
+TEST(PatternTextureU, ReadsTheRegistrysTextureBackwardsOneBitAPixel) {
+  for (const uint32_t mask : {0x12345678u, 0x0000FFFEu, LS_DASH_DOT_DOT_DASH}) {
+    for (int k = 0; k < 96; ++k) {
+      const double u = PatternTextureU(k + 0.5);
+      const int column = ((static_cast<int>(std::floor(u * 32)) % 32) + 32) % 32;
+      EXPECT_EQ(LinePatternColumnSet(mask, column), (mask >> (k % 32) & 1u) != 0) << std::hex << mask << std::dec << ", pixel " << k;
+    }
+  }
+}
+
+// A primitive takes a pattern type when given a mask and gives it back when
+// the mask changes, goes or the primitive does; without the registry's
+// types a pattern has no texture and its outline is drawn solid.
+TEST_F(PrimitiveDraw, APatternTakesTheRegistrysTypeAndGivesItBack) {
+  CPrimitive* p = Line({-20, 0, -100, 20, 0, -100});
+  p->SetLinePattern(LS_SMALL_DASH);
+  ASSERT_NE(p->m_pLinePattern, nullptr);
+  ASSERT_EQ(patternTypes.types.size(), 1u);
+  EXPECT_EQ(p->m_pLinePattern->type, patternTypes.types[0].get());
+  EXPECT_EQ(p->m_pLinePattern->texture, &patternTypes.types[0]->surfaces);
+  p->SetLinePattern(LS_LARGE_DASH);
+  ASSERT_EQ(patternTypes.types.size(), 2u);
+  EXPECT_EQ(patternTypes.types[0]->references, 0);
+  EXPECT_EQ(patternTypes.Held(), 1);
+  prims.clear();
+  EXPECT_EQ(patternTypes.Held(), 0);
+
+  SetLinePatternTypes({});
+  CPrimitive* solid = Line({-20, 0, -100, 20, 0, -100});
+  solid->SetLinePattern(LS_SMALL_DASH);
+  ASSERT_NE(solid->m_pLinePattern, nullptr);
+  EXPECT_EQ(solid->m_pLinePattern->type, nullptr);
+  const auto draws = Draw(solid);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_TRUE(device.CallsNamed("SetTexture").empty());
 }
 
 TEST_F(PrimitiveDraw, DashSegmentLengthsAreMetresOnEveryWorld) {
@@ -321,28 +429,6 @@ TEST_F(PrimitiveDraw, AFailingDrawWritesTheErrorAndStops) {
   EXPECT_EQ(Draw(p).size(), 2u);
   EXPECT_EQ(g_LomixD3DErrorCode.load(), 0);
 }
-
-// A texture image whose one surface binds a texture name on the recording
-// device (no texels for the fillers).
-class CBindingSurfaces : public ITexelSurfaces {
- public:
-  CBindingSurfaces(CRecordingRenderDevice* device, TextureName name) : m_device(device), m_name(name) {}
-  int GetSurfacesX() const override { return 1; }
-  int GetSurfacesY() const override { return 1; }
-  void GetUV(int, int, double* u0, double* u1, double* v0, double* v1, double* w, double* h) const override {
-    *u0 = *v0 = 0, *u1 = *v1 = 1, *w = *h = 64;
-  }
-  int GetBuffer(unsigned char**, unsigned long*, int) override { return -1; }
-  int ReleaseBuffer(int) override { return 0; }
-  int SetTexture(int i) override {
-    if (i == 0) m_device->GetTextureManager()->SetTexture(m_name);
-    return 0;
-  }
-
- private:
-  CRecordingRenderDevice* m_device;
-  TextureName m_name;
-};
 
 class CTextureImage : public IGeoTextureImage {
  public:
@@ -473,53 +559,13 @@ TEST_F(PrimitiveTextureDraw, ADashedOutlineLeavesTheFillsCoordinatesForTheNextFr
         EXPECT_FLOAT_EQ(draws[0].vertices[i].u, kCornerUV[i][0]) << c.name << ", frame " << frame << ", corner " << i;
         EXPECT_FLOAT_EQ(draws[0].vertices[i].v, kCornerUV[i][1]) << c.name << ", frame " << frame << ", corner " << i;
       }
-      // The outline steps through the mask along its length.
+      // The outline steps (backwards) through the mask along its length.
       float along = 0;
-      for (const tRecordedVertex& v : draws[1].vertices) along = std::max(along, v.u);
+      for (const tRecordedVertex& v : draws[1].vertices) along = std::max(along, -v.u);
       EXPECT_GT(along, 1.0f) << c.name;
-      EXPECT_EQ(draws[1].vertices[0].v, 0.0f) << c.name;
+      EXPECT_EQ(draws[1].vertices[0].v, 0.5f) << c.name;  // the middle of the pattern's rows
     }
   }
-}
-
-// A texture manager that numbers its dash textures from a base of its own.
-class CNumberingTextures : public CTextureManager {
- public:
-  explicit CNumberingTextures(TextureName base) : m_next(base) {}
-  TextureName CreateTexture(int, int, const uint8_t*) override { return 0; }
-  TextureName CreateTexture(int, int, const uint8_t*, int, int, int, int) override { return 0; }
-  TextureName CreateExternalTexture(int, int, const uint8_t*, int, int*, int*) override {
-    ++made;
-    return ++m_next;
-  }
-  void SetTexture(TextureName) override {}
-  int ReleaseTexture(TextureName) override { return 0; }
-  int ReleaseUnusedTextures(int) override { return 0; }
-  int IsTerrainTexturesEnabled() override { return 0; }
-  int made = 0;
-
- private:
-  TextureName m_next;
-};
-
-TEST(DashTexture, AManagerAtAGoneManagersAddressMakesItsOwn) {
-  // Two managers, one after the other, in the same storage: the same address.
-  alignas(CNumberingTextures) unsigned char storage[sizeof(CNumberingTextures)];
-  auto* first = new (storage) CNumberingTextures(100);
-  const TextureName a = primdraw::PatternTexture(first, LS_SMALL_DASH);
-  EXPECT_EQ(a, 101u);
-  EXPECT_EQ(primdraw::PatternTexture(first, LS_SMALL_DASH), a);  // shared while it lives
-  EXPECT_EQ(first->made, 1);
-  first->~CNumberingTextures();
-
-  auto* second = new (storage) CNumberingTextures(500);
-  ASSERT_EQ(static_cast<CTextureManager*>(second), static_cast<CTextureManager*>(first));
-  // The gone manager's name is not handed out; the new one makes its own.
-  EXPECT_EQ(primdraw::PatternTexture(second, LS_SMALL_DASH), 501u);
-  EXPECT_EQ(second->made, 1);
-  EXPECT_EQ(primdraw::PatternTexture(second, LS_SMALL_DASH), 501u);
-  EXPECT_EQ(second->made, 1);
-  second->~CNumberingTextures();
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/models/loadable/LomixTypesManager.h"
+#include "engine/models/types/ImageTypeMakers.h"
 #include "engine/objects/geotexture/DualTexture.h"
 #include "engine/objects/primitive/LinePattern.h"
 #include "engine/objects/primitive/PrimObj.h"
@@ -34,9 +36,13 @@ class PrimitivePicture : public orvtest::WorldPictureTest<> {
     ASSERT_NO_FATAL_FAILURE(StartPicture());
     prims.m_pRenderDevice = gl.world.m_pRenderDevice;
     ResetPrimitiveDrawState();
+    // Dash patterns take their types from a types registry, as in the world.
+    InstallImageTypeMakers(&types);
+    InstallLinePatternTypes(&types);
   }
   void TearDown() override {
     prims.RemoveAllPrimitives();
+    InstallLinePatternTypes(nullptr);
     EndPicture();
   }
 
@@ -63,6 +69,7 @@ class PrimitivePicture : public orvtest::WorldPictureTest<> {
     return Add(new CPrimitive(4, v, 1));
   }
 
+  CLomixTypesManager types;  // outlives the primitives, which hold its types
   PrimObj prims{1};
 };
 

@@ -265,6 +265,18 @@ TEST(PrimitiveRecord, SizeCountsTheRecordAndWhatItOwns) {
   // 4 vertices (with the closing one) of 24 bytes and their ground offsets.
   EXPECT_EQ(polygon.GetSizeOf(), int(sizeof(CPrimitive)) + 4 * 24 + 4 * 8);
   EXPECT_EQ(polygon.m_nAlpha, 255);
+  // An indexed set of 5 vertices: 24 + 8 bytes a vertex, 6 a vertex for the
+  // triangle list, and 2 bytes for each edge index, given (4) or derived
+  // from the two triangles (12).
+  double square[15] = {0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0.5, 0, 0.5};
+  unsigned short triangles[6] = {0, 1, 4, 1, 2, 4};
+  unsigned short edges[4] = {0, 1, 1, 2};
+  for (const int given : {4, 0}) {
+    CPrimitive indexed(5, square, 6, triangles, given, given ? edges : nullptr);
+    const int edgeIndices = given ? 4 : 12;
+    ASSERT_EQ(indexed.m_nEdgeIndices, edgeIndices);
+    EXPECT_EQ(indexed.GetSizeOf(), int(sizeof(CPrimitive)) + 5 * (24 + 8 + 6) + 2 * edgeIndices) << given;
+  }
 }
 
 TEST(PrimitiveRecord, WorldObjectDefaultsAnswerNothingDone) {

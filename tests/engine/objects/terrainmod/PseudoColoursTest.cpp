@@ -159,6 +159,20 @@ TEST(TerrainOnlyPrimitives, GradientRecordPerBlockAndSolidity) {
   EXPECT_EQ(r->offset, 10.0f);
   // index = (metres - 1000) x 32767 / 1000 for a stored height h: metres = 2 h + 100.
   EXPECT_NEAR(600 * r->indexScale + r->indexOffset, (1300 - 1000) * 32.767, 0.05);
+  // A reversed range colours by height too, its maximum at the table's
+  // bottom; an empty range has no index.
+  const struct {
+    const char *max, *min;
+    double index;
+  } ranges[] = {{"1000", "2000", (1300 - 2000) * -32.767}, {"1500", "1500", 0}};
+  for (const auto& range : ranges) {
+    CPesadu* table = CTerrainGrad::CreatePesadu(Table("r", Range(range.max, range.min), "").c_str());
+    ASSERT_NE(table, nullptr);
+    grad.SetPesadu(table);
+    CTerrainGrad::ReleasePesadu(table);
+    r = static_cast<tGradDrawParam*>(grad.SetDrawParam(&setting, 0));
+    EXPECT_NEAR(600 * r->indexScale + r->indexOffset, range.index, 0.05) << range.max << ".." << range.min;
+  }
   grad.m_dwFillColor = 0xFF00FF00u;
   EXPECT_EQ(grad.IsSolid(), 1);
   grad.m_nOpacity = 127;
