@@ -14,8 +14,10 @@
 #include "app/base/settings/Registry.h"
 #include "app/base/shared/Messages.h"
 #include "wximpl/base/Win32Types.h"
+#include "wximpl/gdi/FontCache.h"
 #include "wximpl/inert/Gdi.h"
 #include "wximpl/string/String.h"
+#include "wximpl/util/Win32Util.h"
 
 float CLomixGeneral::g_OldProgress = -1.0f;
 int CLomixGeneral::HideSnapshotCopyright = -1;
@@ -254,10 +256,15 @@ int CLomixGeneral::DrawCopyRight(int customSize) {
   } else if (!ViewServices().GetClientRect(&target)) {
     return 0;
   }
+  // The overlay's font (the font cache owns it; deleting hands it back).
+  HFONT font = CreateFont(14, 6, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   // The engine's drawing context; on this platform there is none, and the
   // overlay draws nothing.
   void* dc = nullptr;
-  if (Lx().GetRenderDC(&dc) != 0 || dc == nullptr) return 0;
+  if (Lx().GetRenderDC(&dc) != 0 || dc == nullptr) {
+    DeleteObject(font);
+    return 0;
+  }
   HDC hdc = static_cast<HDC>(dc);
   constexpr int kTransparent = 1;
   SetBkMode(hdc, kTransparent);
@@ -284,5 +291,6 @@ int CLomixGeneral::DrawCopyRight(int customSize) {
     draw(whole, height - line);
   }
   Lx().ReleaseRenderDC(dc);
+  DeleteObject(font);
   return 0;
 }
