@@ -497,6 +497,8 @@ int CRenderWnd::CScreenToWorldSync::Update(double* x, double* y) {
     double pitch = 0, heading = 0;
     OvLomixGeoAim(p.m_dX, p.m_dHeight, p.m_dY, m_ptSync[0], m_ptSync[1], m_ptSync[2], &pitch, &heading, nullptr);
     const double horizontal = Distance3(p.m_dX, m_ptSync[1], p.m_dY, m_ptSync[0], m_ptSync[1], m_ptSync[2], 0);
+    // The depth along the view, turned by the view's yaw: the camera's own
+    // yaw misses it by any camera delta yaw, and the point leaves the cursor.
     const double a = std::cos((heading - p.m_dViewYaw) * kRadians) * horizontal;
     const double angle = std::atan2((*y - h / 2.0) * m_dPixelSize, 1) * kDegPerRad;
     const double t = std::tan((angle - Signed(p.m_dViewPitch)) * kRadians);
