@@ -27,6 +27,12 @@ std::string Format(const char* format, double v) {
   return text;
 }
 
+std::string FormatInt(const char* format, int v) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
 }  // namespace
 
 void CHud::SetHudDimensions() {
@@ -163,7 +169,7 @@ void CHud::DrawArtHorizon(double pitch, double roll, double target) {
       const bool down = (value > 1 && value < 89) || (value > -179 && value < -91);
       turn(side * inner, dy + (down ? g.m_nHorizonTick : -g.m_nHorizonTick), xt, yt);
       dc.MoveTo(x0, y0), dc.LineTo(xt, yt);
-      dc.TextOut(x1 + side * 4, y1, Format("%3.0f", folded));
+      dc.TextOut(x1 + side * 4, y1, FormatInt("%3d", folded));
     }
   }
   if (std::fabs(target) > 2) {
@@ -178,7 +184,8 @@ void CHud::DrawArtHorizon(double pitch, double roll, double target) {
     turn(g.m_nHorizonOuter, dy, x1, y1);
     dc.MoveTo(x0, y0), dc.LineTo(x1, y1);
     const double shown = std::fmod(target + pitch + 540.0, 360.0) - 180.0;
-    dc.TextOut(x1 + 4, y1, Format("%.0f", shown));
+    // A value that is not finite has no whole number to show: 0 stands in.
+    dc.TextOut(x1 + 4, y1, FormatInt("%d", std::isfinite(shown) ? static_cast<int>(shown) : 0));
   }
 }
 
