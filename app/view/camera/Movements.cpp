@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "app/base/geometry/EPoint.h"
 #include "app/base/geometry/Geometry.h"
 #include "app/base/services/AppServices.h"
 #include "app/locations/LocationData.h"
@@ -93,11 +94,10 @@ CAttachmentMoveable* CFlyTo::CalculateViewPoint(unsigned id) {
   return object;
 }
 
-int CFlyTo::Init(unsigned id, CLocationData* location, FLYTO_MODE mode, double pointX, double pointY) {
+int CFlyTo::Init(unsigned id, CLocationData* location, FLYTO_MODE mode, EPoint<double> point) {
   CPlane& plane = *m_pPlane;
   m_Mode = mode;
-  m_dPointX = pointX;
-  m_dPointY = pointY;
+  m_Point = point;
   if (id != kNoId) {
     CArmy2* army = plane.GetArmy();
     if (auto* object = army ? dynamic_cast<CAttachmentMoveable*>(army->GetObject(id)) : nullptr)
@@ -223,7 +223,7 @@ int CFlyTo::Move() {
   const int sub = m_nID != kNoId ? plane.m_AttachMode : -1;
   double cx = ax, ch = ah, cy = ay;
   if (sub == 7) {
-    cx = m_dPointX, cy = m_dPointY;
+    cx = m_Point.x, cy = m_Point.y;
     CRender* render = plane.GetRender();
     ch = render ? render->GetGroundHeight(cx, cy, 0, 0, plane.m_dHeight, 1, nullptr, 0) : plane.m_dHeight;
   } else if (sub != 6) {

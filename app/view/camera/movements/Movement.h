@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "app/base/geometry/EPoint.h"
 #include "app/locations/Spot.h"
 
 class CPlane;
@@ -34,6 +35,8 @@ class CMovement {
   static constexpr unsigned long kKindFlyAround = 16;
 
   explicit CMovement(CPlane* plane) : m_pPlane(plane) {}
+  // Virtual: the camera deletes its movements through this base, which for
+  // a derived movement is undefined behaviour without it.
   virtual ~CMovement() = default;
   CMovement(const CMovement&) = delete;
   CMovement& operator=(const CMovement&) = delete;
@@ -58,9 +61,9 @@ class CFlyTo : public CMovement {
   static constexpr double kTrailLag = 0.2;
 
   explicit CFlyTo(CPlane* plane) : CMovement(plane) {}
-  // Object id (-1 none) or a location; the ground point serves sub-mode 7.
-  // 1 when the fly-to can start.
-  int Init(unsigned id, CLocationData* location, FLYTO_MODE mode, double pointX, double pointY);
+  // Object id (-1 none) or a location; the ground point (x, y) serves
+  // sub-mode 7. 1 when the fly-to can start.
+  int Init(unsigned id, CLocationData* location, FLYTO_MODE mode, EPoint<double> point);
   int Move() override;
   unsigned long Kind() const override { return kKindFlyTo; }
   // Aims the target spot at the object as the camera's attach sub-mode
@@ -79,7 +82,7 @@ class CFlyTo : public CMovement {
  private:
   unsigned m_nID = static_cast<unsigned>(-1);
   FLYTO_MODE m_Mode = kFly;
-  double m_dPointX = 0, m_dPointY = 0;
+  EPoint<double> m_Point;
   // The target: S's pitch and yaw are the direction from S to the camera's
   // final place.
   CSpot m_Spot;
