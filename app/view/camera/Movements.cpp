@@ -251,11 +251,11 @@ int CFlyTo::Move() {
 
 // --- CFlyAround ---
 
-int CFlyAround::Init(const double* centre, const double* start, double angularSpeed, int stopAtHeading,
-                     double heading) {
+int CFlyAround::Init(Point3 centre, Point3 start, double angularSpeed, int stopAtHeading, double heading) {
   CPlane& plane = *m_pPlane;
   if (!plane.GetRender()) return 0;
-  for (int i = 0; i < 3; ++i) m_C[i] = centre[i], m_Q[i] = start[i];
+  m_C[0] = centre.x, m_C[1] = centre.y, m_C[2] = centre.z;
+  m_Q[0] = start.x, m_Q[1] = start.y, m_Q[2] = start.z;
   if (m_C[0] == 0 && m_C[1] == 0 && m_C[2] == 0) {
     const CViewInput* input = plane.GetInput();
     if (!input) return 0;

@@ -25,6 +25,7 @@
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
+#include "engine/core/math/Point3.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -386,7 +387,9 @@ int CPlane::FlyAround(const double* centre, const double* start, double angularS
                            double(stopAtHeading), heading});
   Stop();
   auto around = std::make_unique<CFlyAround>(this);
-  if (!around->Init(centre, start, angularSpeed, stopAtHeading, heading)) return 0;
+  if (!around->Init(Point3{centre[0], centre[1], centre[2]}, Point3{start[0], start[1], start[2]}, angularSpeed,
+                    stopAtHeading, heading))
+    return 0;
   SetMovement(std::move(around));
   return 1;
 }

@@ -20,6 +20,7 @@
 
 #include "app/base/geometry/EPoint.h"
 #include "app/locations/Spot.h"
+#include "engine/core/math/Point3.h"
 
 class CPlane;
 class CLocationData;
@@ -96,9 +97,9 @@ class CFlyTo : public CMovement {
 class CFlyAround : public CMovement {
  public:
   explicit CFlyAround(CPlane* plane) : CMovement(plane) {}
-  // centre and start (x, height, y); (0, 0, 0) stands for the picked point
-  // and the camera. 0 without a view or with radius 0.
-  int Init(const double* centre, const double* start, double angularSpeed, int stopAtHeading, double heading);
+  // centre and start (x, height, y in x, y, z); (0, 0, 0) stands for the
+  // picked point and the camera. 0 without a view or with radius 0.
+  int Init(Point3 centre, Point3 start, double angularSpeed, int stopAtHeading, double heading);
   int Move() override;
   unsigned long Kind() const override { return kKindFlyAround; }
   double GetRadius() const { return m_dRadius; }
