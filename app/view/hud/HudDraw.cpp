@@ -18,9 +18,6 @@
 
 namespace {
 
-// The pan bars' brushes: two greys and the highlight.
-constexpr unsigned long kGray1 = 0x8C8C8C, kGray2 = 0xC0C0C0, kHighlight = 0xFFFFFF;
-
 std::string Format(const char* format, double v) {
   char text[64];
   std::snprintf(text, sizeof text, format, v);
@@ -357,11 +354,13 @@ void CHud::DrawPanBars() {
   unsigned bars = 0;
   const bool onBar = IsPtOnHudPanBar(cx, cy, &bars) != 0;
   if (onBar && g_bMousePause) g_bMousePause = 0;
+  // The bars' brushes: two greys and the highlight.
+  static const unsigned long Gray1Brush = 0x8C8C8C, Gray2Brush = 0xC0C0C0, HighlightBrush = 0xFFFFFF;
   IHudDC& dc = DC();
   for (int bar = 0; bar < 4; ++bar) {
     const bool lit = bar == CHudPanBars::kBottom && bars == CHudPanBars::kBottomBit;
-    dc.FrameRegion(m_PanBars.m_Region[bar], lit ? kHighlight : kGray1, 1, 2);
-    dc.FrameRegion(m_PanBars.m_Region[bar], lit ? kHighlight : kGray2, 1, 1);
+    dc.FrameRegion(m_PanBars.m_Region[bar], lit ? HighlightBrush : Gray1Brush, 1, 2);
+    dc.FrameRegion(m_PanBars.m_Region[bar], lit ? HighlightBrush : Gray2Brush, 1, 1);
   }
 }
 
