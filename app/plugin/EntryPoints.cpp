@@ -115,6 +115,9 @@ void NS_PluginShutdown() {
   RestoreLocale();
 }
 
+// No old entry point main with its transition vectors: its stubs are PowerPC
+// instructions, which this platform cannot run, and browsers here load the
+// plug-in through NP_Initialize and NP_GetEntryPoints.
 extern "C" {
 
 NPError NP_Initialize(NPNetscapeFuncs* browserFuncs) {

@@ -9,7 +9,9 @@
 // One application per process: an instance whose embed is refused while
 // another instance's application lives stays uninitialised (its window call
 // reports the error, its events are not handled, its scripting methods
-// fail) until that application is gone; its next window then initialises it.
+// fail but for those that touch only the instance, such as the page's clip
+// rectangle) until that application is gone; its next window then
+// initialises it.
 // Threads: the browser's thread only.
 #pragma once
 

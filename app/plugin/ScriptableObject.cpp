@@ -1,6 +1,7 @@
 #include "app/plugin/ScriptableObject.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "app/plugin/BVNPVariant.h"
@@ -142,6 +143,15 @@ const tMethod kMethods[kOvObjectMethodCount] = {
      [](nsPluginInstance& s, Args a, NPVariant*) { s.SetClipRect(IntArg(a, 0), IntArg(a, 1), IntArg(a, 2), IntArg(a, 3)); }},
 };
 
+// The methods that touch only the instance (the page's clip rectangle, and
+// the three that do nothing): they run with or without the application.
+bool InstanceOnly(int index) {
+  const char* const name = ovobjectMethodIdentifierNames[index];
+  for (const char* own : {"setPosition", "Load", "ChangeYawSpeed", "SetClipRect"})
+    if (std::strcmp(name, own) == 0) return true;
+  return false;
+}
+
 int MethodIndex(NPIdentifier name) {
   if (!name || !identifiersInitialized) return -1;
   for (int i = 0; i < kOvObjectMethodCount; ++i)
@@ -202,8 +212,9 @@ bool ovobjectInvoke(NPObject* object, NPIdentifier name, const NPVariant* args, 
   if (count && !args) return false;
   auto* self = static_cast<nsPluginInstance*>(object);
   // An instance without the live application (no window yet, shut, or
-  // refused while another view lives) has no interface to hand a call to.
-  if (!self->OwnsApplication()) return false;
+  // refused while another view lives) has no interface to hand a call to;
+  // a clip rectangle set before the first window is kept for it.
+  if (!self->OwnsApplication() && !InstanceOnly(index)) return false;
   kMethods[index].call(*self, args, result);
   return true;
 }

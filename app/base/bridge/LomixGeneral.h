@@ -13,6 +13,8 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include <array>
+
 #include "app/base/bridge/Lomix.h"
 #include "engine/api/stubs/LomixStubs.h"
 #include "engine/core/lomix/Lomix.h"
@@ -160,6 +162,10 @@ class CLomixGeneral : public CLomix {
   static int m_bTerrainLoaded;
   // Set while Render runs, so a nested Render does nothing.
   static int bInRebder;
+  // The TIFF header of the snapshot writer (228 bytes; pixel data follows
+  // it): a template whose four size fields each file fills in.
+  static constexpr int kTif24HeaderSize = 228;
+  static const std::array<unsigned char, kTif24HeaderSize> tif24Header;
   // The last poster progress reported (-1.0 at start).
   static float g_OldProgress;
   // The cached "HideSnapshotCopyright" setting (-1: not read yet).

@@ -1,6 +1,7 @@
 // The terrain bridge's snapshot writers (the picture as an uncompressed
 // 24-bit TIFF or BMP file), the poster progress text and the copyright
 // overlay of snapshots.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,8 +15,10 @@
 #include "app/base/settings/Registry.h"
 #include "app/base/shared/Messages.h"
 #include "wximpl/base/Win32Types.h"
+#include "wximpl/gdi/FontCache.h"
 #include "wximpl/inert/Gdi.h"
 #include "wximpl/string/String.h"
+#include "wximpl/util/Win32Util.h"
 
 float CLomixGeneral::g_OldProgress = -1.0f;
 int CLomixGeneral::HideSnapshotCopyright = -1;
@@ -30,8 +33,11 @@ constexpr unsigned kCopyrightText = 40009;
 // to four bytes, stays well within a 32-bit file size.
 constexpr int64_t kMaxPixelBytes = int64_t(1) << 30;
 
-constexpr int kTiffHeaderSize = 228;
+constexpr int kTiffHeaderSize = CLomixGeneral::kTif24HeaderSize;
 constexpr int kTiffEntries = 16;
+// The directory's first entry and the size of one.
+constexpr int kTiffFirstEntry = 10;
+constexpr int kTiffEntryBytes = 12;
 
 bool KnownType(int type) { return type == 0 || type == 15 || type == 16 || type == 24 || type == 32; }
 
@@ -96,10 +102,11 @@ void Put32(uint8_t* p, uint32_t v) {
   for (int k = 0; k < 4; ++k) p[k] = uint8_t(v >> (8 * k));
 }
 
-// The TIFF header of a width x height picture: the directory of sixteen
-// entries and the data it points to; pixel data follows at 228.
-void TiffHeader(int width, int height, uint8_t* h) {
-  std::memset(h, 0, kTiffHeaderSize);
+// The TIFF header template: the directory of sixteen entries and the data
+// it points to, with the picture's sizes 0; pixel data follows at 228.
+std::array<unsigned char, kTiffHeaderSize> TiffTemplate() {
+  std::array<unsigned char, kTiffHeaderSize> header{};
+  uint8_t* h = header.data();
   h[0] = 'I';
   h[1] = 'I';
   Put16(h + 2, 42);
@@ -111,15 +118,15 @@ void TiffHeader(int width, int height, uint8_t* h) {
     uint32_t count, value;
   } entries[kTiffEntries] = {
       {254, kLong, 1, 0},
-      {256, kShort, 1, uint32_t(width)},
-      {257, kShort, 1, uint32_t(height)},
+      {256, kShort, 1, 0},
+      {257, kShort, 1, 0},
       {258, kShort, 3, 206},
       {259, kShort, 1, 1},
       {262, kShort, 1, 2},
       {273, kLong, 1, kTiffHeaderSize},
       {277, kShort, 1, 3},
-      {278, kShort, 1, uint32_t(height)},
-      {279, kLong, 1, uint32_t(width) * uint32_t(height) * 3},
+      {278, kShort, 1, 0},
+      {279, kLong, 1, 0},
       {280, kShort, 1, 0},
       {281, kShort, 1, 255},
       {282, kRational, 1, 212},
@@ -127,13 +134,13 @@ void TiffHeader(int width, int height, uint8_t* h) {
       {284, kShort, 1, 1},
       {296, kShort, 1, 2},
   };
-  uint8_t* e = h + 10;
+  uint8_t* e = h + kTiffFirstEntry;
   for (const auto& entry : entries) {
     Put16(e, entry.tag);
     Put16(e + 2, entry.type);
     Put32(e + 4, entry.count);
     Put32(e + 8, entry.value);
-    e += 12;
+    e += kTiffEntryBytes;
   }
   Put32(e, 0);  // no next directory; e is now at 202
   Put16(h + 206, 8);
@@ -143,6 +150,20 @@ void TiffHeader(int width, int height, uint8_t* h) {
   Put32(h + 216, 10000);
   Put32(h + 220, 720000);
   Put32(h + 224, 10000);
+  return header;
+}
+
+// The value field of directory entry i.
+uint8_t* TiffValue(uint8_t* h, int i) { return h + kTiffFirstEntry + i * kTiffEntryBytes + 8; }
+
+// The header of a width x height picture: the template with its width,
+// height, rows per strip and strip byte count filled in.
+void TiffHeader(int width, int height, uint8_t* h) {
+  std::memcpy(h, CLomixGeneral::tif24Header.data(), kTiffHeaderSize);
+  Put32(TiffValue(h, 1), uint32_t(width));
+  Put32(TiffValue(h, 2), uint32_t(height));
+  Put32(TiffValue(h, 8), uint32_t(height));
+  Put32(TiffValue(h, 9), uint32_t(width) * uint32_t(height) * 3);
 }
 
 void WarnCannotWrite(const char* path) {
@@ -152,6 +173,8 @@ void WarnCannotWrite(const char* path) {
 }
 
 }  // namespace
+
+const std::array<unsigned char, CLomixGeneral::kTif24HeaderSize> CLomixGeneral::tif24Header = TiffTemplate();
 
 int CLomixGeneral::CreateTIFFile(int type, void* pixels, int width, int height, const char* path, int pitch) {
   if (path == nullptr || !Acceptable(type, pixels, width, height)) return -1;
@@ -254,10 +277,15 @@ int CLomixGeneral::DrawCopyRight(int customSize) {
   } else if (!ViewServices().GetClientRect(&target)) {
     return 0;
   }
+  // The overlay's font (the font cache owns it; deleting hands it back).
+  HFONT font = CreateFont(14, 6, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   // The engine's drawing context; on this platform there is none, and the
   // overlay draws nothing.
   void* dc = nullptr;
-  if (Lx().GetRenderDC(&dc) != 0 || dc == nullptr) return 0;
+  if (Lx().GetRenderDC(&dc) != 0 || dc == nullptr) {
+    DeleteObject(font);
+    return 0;
+  }
   HDC hdc = static_cast<HDC>(dc);
   constexpr int kTransparent = 1;
   SetBkMode(hdc, kTransparent);
@@ -284,5 +312,6 @@ int CLomixGeneral::DrawCopyRight(int customSize) {
     draw(whole, height - line);
   }
   Lx().ReleaseRenderDC(dc);
+  DeleteObject(font);
   return 0;
 }

@@ -152,8 +152,12 @@ int COVProfile::ReadFormatOne(const std::string& bytes) {
   const int64_t plain = ReadInt32(bytes, static_cast<std::size_t>(offset));
   if (plain <= 0 || plain > ProfileLimits().maxTextBytes) return 0;
   const std::size_t stream = static_cast<std::size_t>(offset) + 4;
+  // The stream is the file's length - 12 bytes from the block on, as far as
+  // the file reaches: a block after offset 8 leaves fewer bytes than that.
+  const std::size_t streamLength = std::min(bytes.size() - kMinPackedBytes, bytes.size() - stream);
+  if (streamLength == 0) return 0;
   std::string text;
-  if (!Inflate(bytes.data() + stream, bytes.size() - stream, static_cast<std::size_t>(plain), text)) return 0;
+  if (!Inflate(bytes.data() + stream, streamLength, static_cast<std::size_t>(plain), text)) return 0;
   return TakeText(std::move(text));
 }
 

@@ -9,7 +9,8 @@
 //   3   4  int32: the offset of the packed block
 //   7   1  format: 1 (any other is refused with error 1000)
 //   B   4  int32: the length of the plain text (B: the block offset)
-//   B+4 .. the plain text as one zlib stream, to the end of the file
+//   B+4 .. the plain text as one zlib stream of the file's length - 12
+//          bytes (less when B is above 8: as far as the file reaches)
 // A file that does not begin with "FLY" is a plain text, whatever its name
 // (a file of one or two bytes too).
 //

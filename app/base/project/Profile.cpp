@@ -12,12 +12,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "app/base/shared/Messages.h"
 #include "app/base/shared/Numbers.h"
 #include "wximpl/dialogs/MessageBox.h"
+#include "wximpl/file/File.h"
 
 namespace {
 
@@ -80,18 +84,56 @@ CProfile::CProfile(const char* path, int load) {
   if (load) SetFile(path);
 }
 
-CProfile::~CProfile() {
-  if (m_nWriteFd >= 0) ::close(m_nWriteFd);
-  delete[] m_pValue;
-}
+CProfile::~CProfile() { delete[] m_pValue; }
 
 void CProfile::CloseFile() {
-  std::string().swap(m_data);
-  TextChanged();
+  ReleaseText();
   m_nCurPos = 0;
   m_nFileType = FILE_TYPE_NONE;
-  if (m_nWriteFd >= 0) ::close(m_nWriteFd);
-  m_nWriteFd = -1;
+  DropFile();
+}
+
+void CProfile::ReleaseText() {
+  m_pData.reset();
+  m_nDataLen = 0;
+  m_nDataSize = 0;
+  TextChanged();
+}
+
+void CProfile::AdoptText(std::unique_ptr<char[]> data, uint64_t length) {
+  m_pData = std::move(data);
+  m_nDataLen = length;
+  m_nDataSize = static_cast<int64_t>(length);
+  TextChanged();
+  m_nCurPos = 0;
+}
+
+bool CProfile::OpenFileObject(const char* path) {
+  DropFile();
+  auto file = std::make_unique<CFile>();
+  if (!file->Open(path, CFile::modeRead | CFile::shareDenyNone)) return false;
+  m_pFile = std::move(file);
+  return true;
+}
+
+void CProfile::DropFile() {
+  if (m_pFile) m_pFile->Close();
+  m_pFile.reset();
+}
+
+bool CProfile::ReadFileObject() {
+  const long long length = m_pFile ? m_pFile->GetLength() : 0;
+  // Only a file within the limits is read, before anything is allocated
+  // for it (a read takes at most 4 GB - 1 bytes at once).
+  const bool fits = length > 0 && length <= ProfileLimits().maxFileBytes && length <= ProfileLimits().maxTextBytes &&
+                    static_cast<unsigned long long>(length) < 0xFFFFFFFFull;
+  std::unique_ptr<char[]> data(fits ? new (std::nothrow) char[static_cast<std::size_t>(length)] : nullptr);
+  const unsigned int wanted = static_cast<unsigned int>(fits ? length : 0);
+  const bool read = data && m_pFile->Read(data.get(), wanted) == wanted;
+  DropFile();
+  if (!read) return false;
+  AdoptText(std::move(data), static_cast<uint64_t>(length));
+  return true;
 }
 
 void CProfile::CopyFileName(const char* path) {
@@ -127,36 +169,34 @@ bool CProfile::ReadWholeFile(const char* path, std::string& bytes) {
   return read;
 }
 
-bool CProfile::LoadFileOrBackup(const char* path, std::string& bytes) {
-  if (!ReadWholeFile(path, bytes)) return false;
-  if (!bytes.empty()) return true;
-  const std::string backup = BackupName(path);
-  struct stat st {};
-  if (::stat(backup.c_str(), &st) != 0) return false;
-  CString question;
-  question.Format(kRestoreBackup, path);
-  // Asked through OvMessageBox (owned by the main window, captioned
-  // "Orvandel Error"): a load the page runs without messages, or with them
-  // suppressed, must not stop the browser's thread on a modal question; it
-  // is answered no there and the empty file stays as it is.
-  if (OvMessageBox(question, kOvWarningCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-  ::unlink(path);
-  if (::rename(backup.c_str(), path) != 0) return false;
-  return ReadWholeFile(path, bytes) && !bytes.empty();
-}
-
 int CProfile::SetFile(const char* path) {
-  if (m_nWriteFd >= 0) ::close(m_nWriteFd);
-  m_nWriteFd = -1;
+  DropFile();
   if (path == nullptr || *path == 0) return 0;
   CopyFileName(path);
-  std::string bytes;
-  if (!LoadFileOrBackup(path, bytes)) return 0;
-  if (static_cast<int64_t>(bytes.size()) > ProfileLimits().maxTextBytes) return 0;
-  m_data.swap(bytes);
-  TextChanged();
-  m_nCurPos = 0;
-  return 1;
+  if (!OpenFileObject(path)) return 0;
+  if (m_pFile->GetLength() == 0) {
+    // An empty file with a backup: the user may restore it.
+    const std::string backup = BackupName(path);
+    struct stat st {};
+    if (::stat(backup.c_str(), &st) != 0) {
+      DropFile();
+      return 0;
+    }
+    CString question;
+    question.Format(kRestoreBackup, path);
+    // Asked through OvMessageBox (owned by the main window, captioned
+    // "Orvandel Error"): a load the page runs without messages, or with them
+    // suppressed, must not stop the browser's thread on a modal question; it
+    // is answered no there and the empty file stays as it is.
+    if (OvMessageBox(question, kOvWarningCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      DropFile();
+      return 0;
+    }
+    DropFile();
+    ::unlink(path);
+    if (::rename(backup.c_str(), path) != 0 || !OpenFileObject(path)) return 0;
+  }
+  return ReadFileObject() ? 1 : 0;
 }
 
 int CProfile::SetFile(const void* data, uint64_t length) {
@@ -165,25 +205,29 @@ int CProfile::SetFile(const void* data, uint64_t length) {
 }
 
 int CProfile::TakeText(const char* data, uint64_t length) {
-  m_data.assign(data, static_cast<std::size_t>(length));
-  TextChanged();
-  m_nCurPos = 0;
+  std::unique_ptr<char[]> copy(new (std::nothrow) char[static_cast<std::size_t>(length)]);
+  if (!copy) {
+    ReleaseText();
+    m_nCurPos = 0;
+    return 0;
+  }
+  if (length > 0) std::memcpy(copy.get(), data, static_cast<std::size_t>(length));
+  AdoptText(std::move(copy), length);
   return length > 0 ? 1 : 0;
 }
 
 int CProfile::TakeText(std::string&& text) {
-  m_data = std::move(text);
-  TextChanged();
-  m_nCurPos = 0;
-  return m_data.empty() ? 0 : 1;
+  const std::string taken = std::move(text);
+  return TakeText(taken.data(), taken.size());
 }
 
 bool CProfile::ReadNextLine() {
   m_strLine = std::string_view();
-  const uint64_t end = m_data.size();
-  while (m_nCurPos < end && IsBreak(m_data[m_nCurPos])) ++m_nCurPos;
+  const uint64_t end = m_nDataLen;
+  const char* data = m_pData.get();
+  while (m_nCurPos < end && IsBreak(data[m_nCurPos])) ++m_nCurPos;
   if (m_nCurPos >= end) return false;
-  const char* start = m_data.data() + m_nCurPos;
+  const char* start = data + m_nCurPos;
   // The nearer of the next LF and the next CR; CR is looked for only before
   // the LF, so a text of one kind of break is scanned once.
   const char* lf = static_cast<const char*>(std::memchr(start, '\n', end - m_nCurPos));
@@ -199,7 +243,7 @@ bool CProfile::ReadNextLine() {
 }
 
 int CProfile::SetSection(const char* name) {
-  if (m_data.empty() || name == nullptr) return 0;
+  if (m_nDataLen == 0 || name == nullptr) return 0;
   const std::size_t length = std::strlen(name);
   m_nCurPos = 0;
   while (ReadNextLine()) {
@@ -209,7 +253,7 @@ int CProfile::SetSection(const char* name) {
       return 1;
     }
   }
-  m_nCurPos = m_data.size();
+  m_nCurPos = m_nDataLen;
   return 0;
 }
 
@@ -298,7 +342,7 @@ const char* CProfile::ValueText() {
 }
 
 int CProfile::SectionValue(const char* key, bool limited) {
-  if (m_data.empty() || m_nSectionPos < 0) return 0;
+  if (m_nDataLen == 0 || m_nSectionPos < 0) return 0;
   return FindFromSection(key, limited);
 }
 
@@ -374,10 +418,13 @@ int CProfile::GetNextString(const char* key, char* value) {
 }
 
 int CProfile::ValueToRecord(int found) {
-  m_nBufferPos = 0;
-  if (!found) return 0;
+  if (!found) {
+    SetPos(0);
+    return 0;
+  }
   m_strBuffer = CString(reinterpret_cast<const unsigned char*>(m_value.data()), static_cast<unsigned long>(m_value.size()));
   m_pRecord = &m_strBuffer;
+  SetPos(0);
   RecordChanged();
   return 1;
 }

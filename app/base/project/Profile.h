@@ -39,12 +39,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "wximpl/file/File.h"
 #include "wximpl/string/String.h"
 
 // A malformed record item, with the text that says what was wrong.
@@ -109,7 +111,7 @@ class CProfile {
   void CloseFile();
   const char* GetProfileName() const { return m_szFileName; }
   // The loaded text.
-  std::string_view GetText() const { return m_data; }
+  std::string_view GetText() const { return std::string_view(m_pData.get(), static_cast<std::size_t>(m_nDataLen)); }
   // How many lines the reader has read from its texts (a measure of the
   // work its searches cost).
   uint64_t LinesRead() const { return m_nLinesRead; }
@@ -270,15 +272,30 @@ class CProfile {
   void RecordChanged();
   // The position after the next "<}>" from start, or npos.
   std::size_t StringEnd(std::size_t start) const;
-  // Loads the file at path, asking to restore it from its backup when empty.
-  bool LoadFileOrBackup(const char* path, std::string& bytes);
+  // Opens path for reading into m_pFile (the file object held before is
+  // dropped); false when it cannot be opened.
+  bool OpenFileObject(const char* path);
+  // Closes and drops the file object.
+  void DropFile();
+  // Reads the open file whole as the text and drops the file object; false
+  // when it cannot be read, is above the size limit, or is empty.
+  bool ReadFileObject();
+  // Releases the text.
+  void ReleaseText();
+  // The text becomes the bytes (length and room both length).
+  void AdoptText(std::unique_ptr<char[]> data, uint64_t length);
 
   // The current record: m_strBuffer, or a text read where it stands.
   const CString& Record() const { return *m_pRecord; }
 
+  // The read position in the current record, as an index.
+  std::size_t Pos() const { return static_cast<std::size_t>(m_pBufferPos - static_cast<const char*>(Record())); }
+  void SetPos(std::size_t pos) { m_pBufferPos = static_cast<const char*>(Record()) + pos; }
+
   CString m_strBuffer;
   const CString* m_pRecord = &m_strBuffer;
-  std::size_t m_nBufferPos = 0;
+  // The read position inside the current record.
+  const char* m_pBufferPos = static_cast<const char*>(m_strBuffer);
   // The tags of the current record in order (their names' spans and the
   // position after each), walked once from its start on the first tag
   // lookup, and where that walk ended.
@@ -292,8 +309,13 @@ class CProfile {
   bool m_bTagsIndexed = false;
   int64_t m_nSectionPos = -1;
   FILE_TYPE m_nFileType = FILE_TYPE_NONE;
-  int m_nWriteFd = -1;  // the file being written, or -1
-  std::string m_data;   // the text (or the text being written)
+  // The file object while a file is read or written, else null.
+  std::unique_ptr<CFile> m_pFile;
+  // The text: its length, the room the buffer has (the writer grows it),
+  // and the bytes (no terminating zero), owned.
+  uint64_t m_nDataLen = 0;
+  int64_t m_nDataSize = 0;
+  std::unique_ptr<char[]> m_pData;
   uint64_t m_nCurPos = 0;
   uint64_t m_nLinesRead = 0;
   // The current line: a view into the text.

@@ -26,7 +26,7 @@ bool IsSeparator(char c) { return c == ' ' || c == ','; }
 const char* CProfile::SetBuffer(const char* text) {
   m_strBuffer = text;
   m_pRecord = &m_strBuffer;
-  m_nBufferPos = 0;
+  SetPos(0);
   RecordChanged();
   return m_strBuffer;
 }
@@ -35,7 +35,7 @@ const char* CProfile::SetBuffer(const CString& text) {
   // Read where it stands: a record handed down through the readers of an
   // object's parts is not copied for each of them.
   m_pRecord = &text;
-  m_nBufferPos = 0;
+  SetPos(0);
   RecordChanged();
   return text;
 }
@@ -43,7 +43,7 @@ const char* CProfile::SetBuffer(const CString& text) {
 const char* CProfile::SetBuffer(CString&& text) {
   m_strBuffer = std::move(text);
   m_pRecord = &m_strBuffer;
-  m_nBufferPos = 0;
+  SetPos(0);
   RecordChanged();
   return m_strBuffer;
 }
@@ -56,7 +56,8 @@ void CProfile::RecordChanged() {
 void CProfile::SkipSeparators() {
   const std::size_t length = static_cast<std::size_t>(Record().GetLength());
   const char* record = Record();
-  while (m_nBufferPos < length && IsSeparator(record[m_nBufferPos])) ++m_nBufferPos;
+  const char* const end = record + length;
+  while (m_pBufferPos < end && IsSeparator(*m_pBufferPos)) ++m_pBufferPos;
 }
 
 // Moves past the item at the position to the next blank; whether there was
@@ -64,14 +65,14 @@ void CProfile::SkipSeparators() {
 int CProfile::EndOfNumberItem() {
   const std::size_t length = static_cast<std::size_t>(Record().GetLength());
   const char* record = Record();
-  const void* blank = std::memchr(record + m_nBufferPos, ' ', length - m_nBufferPos);
-  m_nBufferPos = blank != nullptr ? static_cast<std::size_t>(static_cast<const char*>(blank) - record) : length;
+  const void* blank = std::memchr(record + Pos(), ' ', length - Pos());
+  SetPos(blank != nullptr ? static_cast<std::size_t>(static_cast<const char*>(blank) - record) : length);
   return blank != nullptr ? 1 : 0;
 }
 
 int CProfile::GetIntegerFromBuffer(int* value) {
   SkipSeparators();
-  const char* start = static_cast<const char*>(Record()) + m_nBufferPos;
+  const char* start = static_cast<const char*>(Record()) + Pos();
   char* end = nullptr;
   const int number = OvReadInt(start, &end);
   if (end == start) throw CProfileError(kNoNumber);
@@ -82,11 +83,11 @@ int CProfile::GetIntegerFromBuffer(int* value) {
 int CProfile::GetDoubleFromBuffer(double* value) {
   SkipSeparators();
   const std::size_t length = static_cast<std::size_t>(Record().GetLength());
-  const char* start = static_cast<const char*>(Record()) + m_nBufferPos;
+  const char* start = static_cast<const char*>(Record()) + Pos();
   // The conversion sees at most 99 characters of the item. When a blank (or
   // the record's end) comes within them, the conversion stops there anyway
   // and reads the record in place; otherwise it reads a copy cut to 99.
-  const std::size_t rest = length - m_nBufferPos;
+  const std::size_t rest = length - Pos();
   const std::size_t window = std::min(rest, kMaxNumberItem);
   char item[kMaxNumberItem + 1];
   const char* text = start;
@@ -112,33 +113,33 @@ void CProfile::GetStringFromBuffer(CString& value) {
   SkipSeparators();
   const std::size_t length = static_cast<std::size_t>(Record().GetLength());
   const char* record = Record();
-  if (m_nBufferPos >= length) throw CProfileError(kEndOfRecord);
+  if (Pos() >= length) throw CProfileError(kEndOfRecord);
   for (std::size_t i = 0; i < 3; ++i) {
-    if (m_nBufferPos + i >= length) throw CProfileError(kEndOfRecord);
-    if (record[m_nBufferPos + i] != "<{>"[i]) throw CProfileError(kNotAString);
+    if (Pos() + i >= length) throw CProfileError(kEndOfRecord);
+    if (record[Pos() + i] != "<{>"[i]) throw CProfileError(kNotAString);
   }
-  const std::size_t start = m_nBufferPos + 3;
+  const std::size_t start = Pos() + 3;
   const std::size_t end = StringEnd(start);
   if (end == std::string::npos) throw CProfileError(kEndOfRecord);
   value = CString(reinterpret_cast<const unsigned char*>(record + start),
                   static_cast<unsigned long>(end - 3 - start));
-  m_nBufferPos = end;
+  SetPos(end);
 }
 
 void CProfile::GetItemFromBuffer(CString& value) {
   SkipSeparators();
   const std::size_t length = static_cast<std::size_t>(Record().GetLength());
   const char* record = Record();
-  if (m_nBufferPos >= length) throw CProfileError(kEndOfRecord);
-  const std::size_t start = m_nBufferPos;
-  while (m_nBufferPos < length && !IsSeparator(record[m_nBufferPos])) ++m_nBufferPos;
+  if (Pos() >= length) throw CProfileError(kEndOfRecord);
+  const std::size_t start = Pos();
+  while (m_pBufferPos < record + length && !IsSeparator(*m_pBufferPos)) ++m_pBufferPos;
   value = CString(reinterpret_cast<const unsigned char*>(record + start),
-                  static_cast<unsigned long>(m_nBufferPos - start));
+                  static_cast<unsigned long>(Pos() - start));
 }
 
 void CProfile::StepOverString() {
-  const std::size_t end = StringEnd(m_nBufferPos + 3);
-  m_nBufferPos = end == std::string::npos ? static_cast<std::size_t>(Record().GetLength()) : end;
+  const std::size_t end = StringEnd(Pos() + 3);
+  SetPos(end == std::string::npos ? static_cast<std::size_t>(Record().GetLength()) : end);
 }
 
 bool CProfile::StepItem(std::size_t& nameStart, std::size_t& nameLength, bool& tag) {
@@ -146,22 +147,22 @@ bool CProfile::StepItem(std::size_t& nameStart, std::size_t& nameLength, bool& t
   tag = false;
   const std::size_t length = static_cast<std::size_t>(Record().GetLength());
   const char* record = Record();
-  if (m_nBufferPos >= length) return false;
-  if (length - m_nBufferPos >= 3 && std::memcmp(record + m_nBufferPos, "<{>", 3) == 0) {
+  if (Pos() >= length) return false;
+  if (length - Pos() >= 3 && std::memcmp(record + Pos(), "<{>", 3) == 0) {
     StepOverString();
     return true;
   }
-  if (record[m_nBufferPos] == '(') {
-    const char* close = static_cast<const char*>(std::memchr(record + m_nBufferPos, ')', length - m_nBufferPos));
+  if (record[Pos()] == '(') {
+    const char* close = static_cast<const char*>(std::memchr(record + Pos(), ')', length - Pos()));
     if (close == nullptr) return false;
-    nameStart = m_nBufferPos + 1;
+    nameStart = Pos() + 1;
     // A longer name is cut: it then equals no label of its full length.
     nameLength = std::min(static_cast<std::size_t>(close - record) - nameStart, static_cast<std::size_t>(kMaxLabel));
-    m_nBufferPos = static_cast<std::size_t>(close - record) + 1;
+    SetPos(static_cast<std::size_t>(close - record) + 1);
     tag = true;
     return true;
   }
-  while (m_nBufferPos < length && !IsSeparator(record[m_nBufferPos])) ++m_nBufferPos;
+  while (m_pBufferPos < record + length && !IsSeparator(*m_pBufferPos)) ++m_pBufferPos;
   return true;
 }
 
@@ -182,34 +183,35 @@ int CProfile::SetLabelInBuffer(CString label) {
   // The walk from the record's start always meets the same tags, so it is
   // done once per record and its stops are looked up after that.
   if (!m_bTagsIndexed) {
-    m_nBufferPos = 0;
+    SetPos(0);
     tTagSpan span{};
     bool tag = false;
     while (StepItem(span.nameStart, span.nameLength, tag)) {
       if (!tag) continue;
-      span.after = m_nBufferPos;
+      span.after = Pos();
       m_Tags.push_back(span);
     }
-    m_nTagWalkEnd = m_nBufferPos;
+    m_nTagWalkEnd = Pos();
     m_bTagsIndexed = true;
   }
   const std::size_t wanted = static_cast<std::size_t>(label.GetLength());
   const char* record = Record();
   for (const tTagSpan& span : m_Tags) {
     if (span.nameLength == wanted && std::memcmp(record + span.nameStart, static_cast<const char*>(label), wanted) == 0) {
-      m_nBufferPos = span.after;
+      SetPos(span.after);
       return 1;
     }
   }
-  m_nBufferPos = m_nTagWalkEnd;
+  SetPos(m_nTagWalkEnd);
   return 0;
 }
 
 int CProfile::MoveToNextItemInBuffer() {
   const std::size_t length = static_cast<std::size_t>(Record().GetLength());
   const char* record = Record();
-  while (m_nBufferPos < length && !IsSeparator(record[m_nBufferPos])) ++m_nBufferPos;
-  return m_nBufferPos < length ? 1 : 0;
+  const char* const end = record + length;
+  while (m_pBufferPos < end && !IsSeparator(*m_pBufferPos)) ++m_pBufferPos;
+  return m_pBufferPos < end ? 1 : 0;
 }
 
 CString CProfile::ConverMultiLineToLine(const CString& text) {

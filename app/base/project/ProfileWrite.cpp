@@ -7,12 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "app/base/shared/Messages.h"
 #include "wximpl/dialogs/MessageBox.h"
+#include "wximpl/file/File.h"
 
 namespace {
 
@@ -32,8 +36,7 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 int CProfile::OpenFileForWriting(const char* path) {
-  if (m_nWriteFd >= 0) ::close(m_nWriteFd);
-  m_nWriteFd = -1;
+  DropFile();
   if (path == nullptr || *path == 0) {
     OvWarningMessage(kNoFileName);
     return 0;
@@ -42,34 +45,44 @@ int CProfile::OpenFileForWriting(const char* path) {
   const std::string backup = BackupName(path);
   if (Exists(backup)) ::unlink(backup.c_str());
   if (Exists(path)) ::rename(path, backup.c_str());
-  std::string().swap(m_data);
-  TextChanged();
+  ReleaseText();
   m_nCurPos = 0;
-  m_nWriteFd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (m_nWriteFd < 0) {
+  auto file = std::make_unique<CFile>();
+  if (!file->Open(path, CFile::modeCreate | CFile::modeWrite)) {
     CString warning;
     warning.Format(kCannotWrite, path);
     OvWarningMessage(warning, MB_ICONSTOP);
     return 0;
   }
+  m_pFile = std::move(file);
   m_nSectionPos = -1;
   return 1;
 }
 
 int CProfile::AddToBuffer(const char* text) {
   const std::size_t length = text != nullptr ? std::strlen(text) : 0;
-  if (m_data.size() + length > m_data.capacity()) m_data.reserve(m_data.capacity() + length + kWriteStep);
-  m_data.append(text != nullptr ? text : "", length);
+  if (m_nDataLen + length > static_cast<uint64_t>(m_nDataSize)) {
+    const int64_t size = m_nDataSize + static_cast<int64_t>(length + kWriteStep);
+    std::unique_ptr<char[]> grown(new (std::nothrow) char[static_cast<std::size_t>(size)]);
+    // A text that cannot grow is refused with 0; ending the viewer over
+    // a lack of memory would lose what the page holds.
+    if (!grown) return 0;
+    if (m_nDataLen > 0) std::memcpy(grown.get(), m_pData.get(), static_cast<std::size_t>(m_nDataLen));
+    m_pData = std::move(grown);
+    m_nDataSize = size;
+  }
+  if (length > 0) std::memcpy(m_pData.get() + m_nDataLen, text, length);
+  m_nDataLen += length;
   TextChanged();
   return 1;
 }
 
 int CProfile::StartWritingSection(const char* name) {
-  if (m_nWriteFd < 0 || m_nSectionPos != -1 || name == nullptr || std::strlen(name) > kMaxSectionName) return 0;
+  if (!m_pFile || m_nSectionPos != -1 || name == nullptr || std::strlen(name) > kMaxSectionName) return 0;
   AddToBuffer("[");
   AddToBuffer(name);
   AddToBuffer("]\n");
-  m_nSectionPos = static_cast<int64_t>(m_data.size());
+  m_nSectionPos = static_cast<int64_t>(m_nDataLen);
   return 1;
 }
 
@@ -96,23 +109,23 @@ int CProfile::EndWrittingSection() {
 }
 
 void CProfile::EndWritingFile() {
-  if (m_nWriteFd >= 0) {
-    std::size_t done = 0;
-    while (done < m_data.size()) {
-      const ssize_t wrote = ::write(m_nWriteFd, m_data.data() + done, m_data.size() - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) break;
-      done += static_cast<std::size_t>(wrote);
+  if (m_pFile) {
+    // Written in pieces below 4 GB, the most one write takes.
+    constexpr uint64_t kPiece = uint64_t(1) << 30;
+    uint64_t done = 0;
+    while (done < m_nDataLen) {
+      const unsigned int piece = static_cast<unsigned int>(std::min(kPiece, m_nDataLen - done));
+      const unsigned int wrote = m_pFile->Write(m_pData.get() + done, piece);
+      done += wrote;
+      if (wrote < piece) break;
     }
-    ::close(m_nWriteFd);
-    m_nWriteFd = -1;
+    DropFile();
     // The backup goes only once the new text is wholly written.
-    if (done == m_data.size()) {
+    if (done == m_nDataLen) {
       const std::string backup = BackupName(m_szFileName);
       if (Exists(backup)) ::unlink(backup.c_str());
     }
   }
-  std::string().swap(m_data);
-  TextChanged();
+  ReleaseText();
   m_nSectionPos = -1;
 }

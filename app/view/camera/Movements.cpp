@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "app/base/geometry/EPoint.h"
 #include "app/base/geometry/Geometry.h"
 #include "app/base/services/AppServices.h"
 #include "app/locations/LocationData.h"
@@ -93,11 +94,10 @@ CAttachmentMoveable* CFlyTo::CalculateViewPoint(unsigned id) {
   return object;
 }
 
-int CFlyTo::Init(unsigned id, CLocationData* location, FLYTO_MODE mode, double pointX, double pointY) {
+int CFlyTo::Init(unsigned id, CLocationData* location, FLYTO_MODE mode, EPoint<double> point) {
   CPlane& plane = *m_pPlane;
   m_Mode = mode;
-  m_dPointX = pointX;
-  m_dPointY = pointY;
+  m_Point = point;
   if (id != kNoId) {
     CArmy2* army = plane.GetArmy();
     if (auto* object = army ? dynamic_cast<CAttachmentMoveable*>(army->GetObject(id)) : nullptr)
@@ -223,7 +223,7 @@ int CFlyTo::Move() {
   const int sub = m_nID != kNoId ? plane.m_AttachMode : -1;
   double cx = ax, ch = ah, cy = ay;
   if (sub == 7) {
-    cx = m_dPointX, cy = m_dPointY;
+    cx = m_Point.x, cy = m_Point.y;
     CRender* render = plane.GetRender();
     ch = render ? render->GetGroundHeight(cx, cy, 0, 0, plane.m_dHeight, 1, nullptr, 0) : plane.m_dHeight;
   } else if (sub != 6) {
@@ -251,11 +251,11 @@ int CFlyTo::Move() {
 
 // --- CFlyAround ---
 
-int CFlyAround::Init(const double* centre, const double* start, double angularSpeed, int stopAtHeading,
-                     double heading) {
+int CFlyAround::Init(Point3 centre, Point3 start, double angularSpeed, int stopAtHeading, double heading) {
   CPlane& plane = *m_pPlane;
   if (!plane.GetRender()) return 0;
-  for (int i = 0; i < 3; ++i) m_C[i] = centre[i], m_Q[i] = start[i];
+  m_C[0] = centre.x, m_C[1] = centre.y, m_C[2] = centre.z;
+  m_Q[0] = start.x, m_Q[1] = start.y, m_Q[2] = start.z;
   if (m_C[0] == 0 && m_C[1] == 0 && m_C[2] == 0) {
     const CViewInput* input = plane.GetInput();
     if (!input) return 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <strings.h>
 
+#include "app/base/geometry/EPoint.h"
 #include "app/base/geometry/Geometry.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/shared/Messages.h"
@@ -24,6 +25,7 @@
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
+#include "engine/core/math/Point3.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -67,6 +69,8 @@ bool Usable(std::initializer_list<double> values) {
 
 }  // namespace
 
+// The active movement goes with the camera (the unique_ptr frees it): left
+// alone it would be lost, as nothing else holds it.
 CPlane::~CPlane() = default;
 
 bool CPlane::CheckLocation(double x, double y) const { return !m_pRender || m_pRender->CheckLocation(x, y); }
@@ -302,7 +306,7 @@ int CPlane::SetMode(int mode, int kind, unsigned id, double x, double y) {
       // A follow that cannot start ends in free flight: kept in mode 3
       // without a movement, the camera would stand still with its keys
       // dead until the next stop.
-      if (!fly->Init(target, nullptr, CFlyTo::kFly, x, y)) {
+      if (!fly->Init(target, nullptr, CFlyTo::kFly, EPoint<double>(x, y))) {
         SetMode(kModeFree, 0, kNone, 0, 0);
         return 0;
       }
@@ -344,7 +348,7 @@ int CPlane::SetMode(int mode, int kind, unsigned id, double x, double y) {
           location->m_bHasSpot = 1;
         }
         auto fly = std::make_unique<CFlyTo>(this);
-        if (!fly->Init(kNone, location, CFlyTo::kFly, 0, 0)) {
+        if (!fly->Init(kNone, location, CFlyTo::kFly, EPoint<double>())) {
           // As for an object: a flight that cannot start ends the play in
           // free flight, not in mode 3 without a movement.
           EndPlay();
@@ -383,7 +387,9 @@ int CPlane::FlyAround(const double* centre, const double* start, double angularS
                            double(stopAtHeading), heading});
   Stop();
   auto around = std::make_unique<CFlyAround>(this);
-  if (!around->Init(centre, start, angularSpeed, stopAtHeading, heading)) return 0;
+  if (!around->Init(Point3{centre[0], centre[1], centre[2]}, Point3{start[0], start[1], start[2]}, angularSpeed,
+                    stopAtHeading, heading))
+    return 0;
   SetMovement(std::move(around));
   return 1;
 }
@@ -410,7 +416,7 @@ int CPlane::JumpToID(unsigned id) {
   if (id == kNone) return 0;
   RecordMove("JumpToID", {double(id)});
   CFlyTo jump(this);
-  if (jump.Init(id, nullptr, CFlyTo::kJump, 0, 0)) jump.Move();
+  if (jump.Init(id, nullptr, CFlyTo::kJump, EPoint<double>())) jump.Move();
   SetMode(kModeFree, 0, kNone, 0, 0);
   return 1;
 }
@@ -449,7 +455,7 @@ int CPlane::FlyInOut(CSerialNum* object, int pointX, int pointY, int in, int jum
   spot.m_dPitch = -aimPitch;
   location.m_bHasSpot = 1;
   auto fly = std::make_unique<CFlyTo>(this);
-  if (!fly->Init(kNone, &location, jump ? CFlyTo::kJump : CFlyTo::kFastFly, 0, 0)) return 0;
+  if (!fly->Init(kNone, &location, jump ? CFlyTo::kJump : CFlyTo::kFastFly, EPoint<double>())) return 0;
   SetMovement(std::move(fly));
   NotifyInputMode(kInputMoving);
   return 0;

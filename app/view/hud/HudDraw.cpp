@@ -18,10 +18,13 @@
 
 namespace {
 
-// The pan bars' brushes: two greys and the highlight.
-constexpr unsigned long kGray1 = 0x8C8C8C, kGray2 = 0xC0C0C0, kHighlight = 0xFFFFFF;
-
 std::string Format(const char* format, double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+std::string FormatInt(const char* format, int v) {
   char text[64];
   std::snprintf(text, sizeof text, format, v);
   return text;
@@ -163,7 +166,7 @@ void CHud::DrawArtHorizon(double pitch, double roll, double target) {
       const bool down = (value > 1 && value < 89) || (value > -179 && value < -91);
       turn(side * inner, dy + (down ? g.m_nHorizonTick : -g.m_nHorizonTick), xt, yt);
       dc.MoveTo(x0, y0), dc.LineTo(xt, yt);
-      dc.TextOut(x1 + side * 4, y1, Format("%3.0f", folded));
+      dc.TextOut(x1 + side * 4, y1, FormatInt("%3d", folded));
     }
   }
   if (std::fabs(target) > 2) {
@@ -178,7 +181,8 @@ void CHud::DrawArtHorizon(double pitch, double roll, double target) {
     turn(g.m_nHorizonOuter, dy, x1, y1);
     dc.MoveTo(x0, y0), dc.LineTo(x1, y1);
     const double shown = std::fmod(target + pitch + 540.0, 360.0) - 180.0;
-    dc.TextOut(x1 + 4, y1, Format("%.0f", shown));
+    // A value that is not finite has no whole number to show: 0 stands in.
+    dc.TextOut(x1 + 4, y1, FormatInt("%d", std::isfinite(shown) ? static_cast<int>(shown) : 0));
   }
 }
 
@@ -350,11 +354,13 @@ void CHud::DrawPanBars() {
   unsigned bars = 0;
   const bool onBar = IsPtOnHudPanBar(cx, cy, &bars) != 0;
   if (onBar && g_bMousePause) g_bMousePause = 0;
+  // The bars' brushes: two greys and the highlight.
+  static const unsigned long Gray1Brush = 0x8C8C8C, Gray2Brush = 0xC0C0C0, HighlightBrush = 0xFFFFFF;
   IHudDC& dc = DC();
   for (int bar = 0; bar < 4; ++bar) {
     const bool lit = bar == CHudPanBars::kBottom && bars == CHudPanBars::kBottomBit;
-    dc.FrameRegion(m_PanBars.m_Region[bar], lit ? kHighlight : kGray1, 1, 2);
-    dc.FrameRegion(m_PanBars.m_Region[bar], lit ? kHighlight : kGray2, 1, 1);
+    dc.FrameRegion(m_PanBars.m_Region[bar], lit ? HighlightBrush : Gray1Brush, 1, 2);
+    dc.FrameRegion(m_PanBars.m_Region[bar], lit ? HighlightBrush : Gray2Brush, 1, 1);
   }
 }
 

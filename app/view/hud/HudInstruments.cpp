@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/base/units/Units.h"
+
 namespace {
 
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 constexpr char kDegreeSign = static_cast<char>(176);
 constexpr double kMetresPerFoot = 0.3048;
 
@@ -63,9 +64,9 @@ void CHudInstruments::SetArtHorizon(int h, int step, int inner, int outer, int t
 }
 
 void CHudInstruments::CompassShaft(double viewYaw, double& x0, double& y0, double& x1, double& y1) const {
-  const double d = (360.0 - viewYaw) * kRadiansPerDegree;
+  const double d = 360.0 - viewYaw;
   const double cx = m_nWidth - 35, cy = m_nHeight - 35;
-  const double ux = -std::sin(d), uy = -std::cos(d);
+  const double ux = -CUnits::DSIN(d), uy = -CUnits::DCOS(d);
   x0 = cx + 10 * ux;
   y0 = cy + 10 * uy;
   x1 = cx + 25 * ux;

@@ -42,14 +42,15 @@ class CMeasureArea : public CPrimitive2Poly {
   ~CMeasureArea() override;
 
   // Enters the store, takes the mouse and waits for the first vertex.
-  void OnBeginEdit();
+  virtual void OnBeginEdit();
   // Finishes the area and sends the result with the area text.
-  void OnEndEdit();
+  virtual void OnEndEdit();
   int OnMessage(unsigned type, int flags, int position) override;
   // Never saved: an empty text.
   CString GetStringToSave() override { return CString(); }
-  void ShowLineToGround(int) {}
-  void HighlightSelectedPoint(void*, CPoint) {}
+  // The area draws no line to the ground and highlights no vertex.
+  virtual void ShowLineToGround(int) {}
+  virtual void HighlightSelectedPoint(void*, CPoint) {}
 
   // The text sent: "Area: <area>\r\nPerimeter: <length> <unit>".
   void SendResult(const CString& areaText);

@@ -18,6 +18,8 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include "wximpl/gdi/DC.h"
+#include "wximpl/gdi/GdiObjects.h"
 #include "wximpl/string/String.h"
 #include "wximpl/window/Wnd.h"
 
@@ -86,8 +88,19 @@ class CPanelWnd : public CWnd {
   CPanelWnd(const CPanelWnd&) = delete;
   CPanelWnd& operator=(const CPanelWnd&) = delete;
 
+  // The bar pictures' resources: bar, grabber, the four pin states.
+  static constexpr UINT kBmpHBar = 7031;
+  static constexpr UINT kBmpHGrabberBar = 7032;
+  static constexpr UINT kBmpHPin1 = 7033;
+  static constexpr int kGrabberWidth = 30;
+  // A bar picture is this wide: a wider bar takes a second copy.
+  static constexpr int kBarPictureWidth = 1000;
+  static constexpr DWORD kCaptionColour = 0xFFFFFF;
+
   // Nothing for a side above 3. Keeps the caption, the side and the full
-  // height (content + bar), and takes the content window (hidden).
+  // height (content + bar); a top or bottom panel loads the shared bar
+  // pictures when they are not loaded yet; makes the memory drawing
+  // context; takes the content window (hidden; its owner stays).
   void Init(int side, int height, CWnd* content, CString caption);
   RECT GetBarRect() const;
   RECT GetPinRect() const;
@@ -116,10 +129,21 @@ class CPanelWnd : public CWnd {
   // Whether the screen cursor lies over the panel.
   bool CursorOverPanel() const;
 
+  // The bar pictures all panels share, loaded once by the first top or
+  // bottom panel (the vertical ones are never loaded), and whether they
+  // were.
+  static CBitmap m_bmpHBar, m_bmpHGrabberBar, m_bmpHPin1, m_bmpHPin2, m_bmpHPin3, m_bmpHPin4;
+  static CBitmap m_bmpVBar, m_bmpVGrabberBar, m_bmpVPin1;
+  static int m_bPicturesLoaded;
+  // Forgets that the pictures were loaded. For tests.
+  static void ResetPicturesForTests() { m_bPicturesLoaded = 0; }
+
   int m_nSide = -1;
   int m_bCollapsed = 1;
   int m_bDocked = 0;
   int m_nFullHeight = 0;
+  // The memory drawing context the bar pictures are drawn from.
+  CDC m_MemDC;
   CWnd* m_pContent = nullptr;
   int m_nCurrentHeight = kBarHeight;
   int m_bAnimating = 0;

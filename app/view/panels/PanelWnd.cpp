@@ -2,21 +2,47 @@
 #include <algorithm>
 
 #include "app/view/panels/PanelContainerWnd.h"
+#include "wximpl/base/Win32Types.h"
+#include "wximpl/gdi/DC.h"
+#include "wximpl/gdi/GdiObjects.h"
 
 namespace {
+
+// The block copy that takes the source as it is, and the transparent
+// background of text.
+constexpr DWORD kSrcCopy = 0x00CC0020;
+constexpr int kTransparent = 1;
 
 bool Inside(const RECT& r, CPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 }  // namespace
+
+CBitmap CPanelWnd::m_bmpHBar, CPanelWnd::m_bmpHGrabberBar, CPanelWnd::m_bmpHPin1, CPanelWnd::m_bmpHPin2,
+    CPanelWnd::m_bmpHPin3, CPanelWnd::m_bmpHPin4;
+CBitmap CPanelWnd::m_bmpVBar, CPanelWnd::m_bmpVGrabberBar, CPanelWnd::m_bmpVPin1;
+int CPanelWnd::m_bPicturesLoaded = 0;
 
 void CPanelWnd::Init(int side, int height, CWnd* content, CString caption) {
   if (side > 3 || side < 0) return;
   m_strCaption = caption;
   m_nSide = side;
   m_nFullHeight = height + kBarHeight;
+  if ((side == 0 || side == 3) && !m_bPicturesLoaded) {
+    m_bmpHBar.LoadBitmap(kBmpHBar);
+    m_bmpHGrabberBar.LoadBitmap(kBmpHGrabberBar);
+    CBitmap* pins[] = {&m_bmpHPin1, &m_bmpHPin2, &m_bmpHPin3, &m_bmpHPin4};
+    for (UINT i = 0; i < 4; ++i) pins[i]->LoadBitmap(kBmpHPin1 + i);
+    m_bPicturesLoaded = 1;
+  }
+  CDC* own = GetDC();
+  m_MemDC.CreateCompatibleDC(own);
+  if (own) ReleaseDC(own);
   m_pContent = content;
   if (content) {
+    // The panel becomes its parent; commands still reach its owner.
+    CWnd* owner = content->GetOwner();
     content->SetParent(this);
+    content->SetOwner(owner);
     content->ShowWindow(0);
   }
 }
@@ -223,6 +249,25 @@ BOOL CPanelWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
   return CWnd::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
-// The bar's pictures (resources of the shell) are not part of this
-// system, and erasing draws nothing on this platform.
-BOOL CPanelWnd::OnEraseBkgnd(CDC* dc) { return CWnd::OnEraseBkgnd(dc); }
+BOOL CPanelWnd::OnEraseBkgnd(CDC* dc) {
+  if (dc && (m_nSide == 0 || m_nSide == 3)) {
+    const RECT bar = GetBarRect();
+    const int width = bar.right - bar.left;
+    const auto blit = [&](CBitmap* picture, int x, int y, int w, int h) {
+      CBitmap* old = m_MemDC.SelectObject(picture);
+      dc->BitBlt(x, y, w, h, &m_MemDC, 0, 0, kSrcCopy);
+      m_MemDC.SelectObject(old);
+    };
+    blit(&m_bmpHBar, bar.left, bar.top, width, kBarHeight);
+    if (width >= kBarPictureWidth) blit(&m_bmpHBar, bar.left + kBarPictureWidth, bar.top, width - kBarPictureWidth, kBarHeight);
+    blit(&m_bmpHGrabberBar, bar.left + (width - kGrabberWidth) / 2, bar.top, kGrabberWidth, kBarHeight);
+    CBitmap* pins[] = {&m_bmpHPin1, &m_bmpHPin2, &m_bmpHPin3, &m_bmpHPin4};
+    const RECT pin = GetPinRect();
+    if (m_nPinState >= kPinUp && m_nPinState <= kPinDownHot && pin.right > pin.left)
+      blit(pins[m_nPinState - 1], pin.left, pin.top, pin.right - pin.left, pin.bottom - pin.top);
+    dc->SetTextColor(kCaptionColour);
+    dc->SetBkMode(kTransparent);
+    dc->TextOut(bar.left + 10, bar.top - 1, m_strCaption);
+  }
+  return CWnd::OnEraseBkgnd(dc);
+}

@@ -68,6 +68,7 @@ void CRoute::UnLoad() {
   m_strRouteLine.Empty();
   for (CRouteData* item : m_Routes) {
     ForgetPoints();
+    DropPlaybackCopy(item);
     delete item;
   }
   m_Routes.clear();
@@ -299,12 +300,16 @@ void CRoute::CommandID(unsigned command, unsigned n, const CString& /*text*/) {
       if (item->IsEmpty()) SetNewRoute(0);
       AppServices().NotifyObjectAction(item->GetUniqSerial(), 15);
       item->DeleteMessages();
-      // The played points may be this item's waypoints: forget them with
-      // it, whether or not routes remain.
-      const bool shown = m_pPoints && !item->m_Points.empty() && m_pPoints == item->m_Points.data();
-      if (shown) ForgetPoints();
-      // The line drawn on the terrain may show it as the selected route.
-      if (m_pLinePoints && m_pLinePoints == item->m_Points.data()) RemoveLine();
+      // The played points may be this item's waypoints, or the playback
+      // copy made of them: forget them with it, whether or not routes remain.
+      const auto ofItem = [item](const CRoutePoint* points) {
+        return points && ((!item->m_Points.empty() && points == item->m_Points.data()) || IsPlaybackCopy(points, item));
+      };
+      if (ofItem(m_pPoints)) ForgetPoints();
+      // The line drawn on the terrain may show it as the selected route or
+      // as the played one.
+      if (ofItem(m_pLinePoints)) RemoveLine();
+      DropPlaybackCopy(item);
       m_Routes.erase(m_Routes.begin() + route);
       delete item;
       m_Routes.shrink_to_fit();

@@ -324,6 +324,11 @@ class CRoute {
   // waypoints (the route count is the caller's).
   int StoreRoute(CRouteData* item);
   void RemoveLine();
+  // Whether points are the playback copy that Play made of item's
+  // waypoints (a played route's points and line are drawn from it).
+  static bool IsPlaybackCopy(const CRoutePoint* points, const CRouteData* item);
+  // Forgets the playback copy when it was made from item.
+  static void DropPlaybackCopy(const CRouteData* item);
   // The common start of a pattern step: 0 when the pattern ended.
   int PatternStart(int kind);
   // Counts a round for counted patterns from the running angle c.

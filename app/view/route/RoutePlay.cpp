@@ -30,8 +30,9 @@ struct tFlight {
   CRoutePoint p1, p2;
   int lastIndexWithMessage = -1;
   double lastDist = 0, deltaDist = 0, pauseTime = 0;
-  // The playback copy of the waypoints.
+  // The playback copy of the waypoints, and the item it was made from.
   std::vector<CRoutePoint> route;
+  const CRouteData* routeOwner = nullptr;
   int circleBoneTime = 0, circleMinus = 0, circleCounter = 0;
   int raceBoneTime = 0, raceMinus = 0, raceCounter = 0;
   int lineBoneTime = 0, lineMinus = 0;
@@ -86,6 +87,18 @@ double* Angle(CRoutePoint& p, int i) {
 void CRoute::ResetStaticsForTests() { Flight() = tFlight{}; }
 
 double& CRoute::ArcSpeedFactor() { return Flight().arcSpeedFactor; }
+
+bool CRoute::IsPlaybackCopy(const CRoutePoint* points, const CRouteData* item) {
+  const tFlight& f = Flight();
+  return points && item && !f.route.empty() && points == f.route.data() && f.routeOwner == item;
+}
+
+void CRoute::DropPlaybackCopy(const CRouteData* item) {
+  tFlight& f = Flight();
+  if (!item || f.routeOwner != item) return;
+  f.route.clear();
+  f.routeOwner = nullptr;
+}
 
 // --- Small functions ---
 
@@ -186,6 +199,7 @@ int CRoute::Play() {
       copy.push_back(m_pPoints[i]);
     }
     f.route = std::move(copy);
+    f.routeOwner = item;
     m_pPoints = f.route.data();
   }
   m_bPlaying = 1;

@@ -281,6 +281,10 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput, public I
   // type 0 follows the terrain or object under the cursor with an object.
   class CScreenToWorldSync {
    public:
+    // 0: follow the terrain or object under the cursor; 1: move along a
+    // vertical line.
+    enum SyncType : int { kSyncFollow = 0, kSyncVertical = 1 };
+
     explicit CScreenToWorldSync(CRenderWnd* window) : m_pWindow(window) {}
     // Type 1 answers 0; type 0 the pick's result at the press point.
     int Init(int type, double x, double height, double y, double heightOffset, double pressX, double pressY,
@@ -297,7 +301,7 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput, public I
     double m_dPressAngle = 0;
     double m_dPixelSize = 0;
     double m_dFovTan = 0;
-    int m_nType = 1;
+    SyncType m_nType = kSyncVertical;
     double m_dDistance = 0;
     double m_dPivotOffset[3] = {0, 0, 0};
     CMoveable2* m_pObject = nullptr;

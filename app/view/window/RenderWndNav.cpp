@@ -457,7 +457,8 @@ int CRenderWnd::TryEnterDrift() {
 
 int CRenderWnd::CScreenToWorldSync::Init(int type, double x, double height, double y, double heightOffset,
                                          double pressX, double pressY, CMoveable2* object) {
-  m_nType = type;
+  // Only type 1 moves along the vertical line; any other follows.
+  m_nType = type == kSyncVertical ? kSyncVertical : kSyncFollow;
   m_ptSync[0] = m_ptLast[0] = x;
   m_ptSync[1] = m_ptLast[1] = height;
   m_ptSync[2] = m_ptLast[2] = y;
@@ -473,7 +474,7 @@ int CRenderWnd::CScreenToWorldSync::Init(int type, double x, double height, doub
   // A view without size has no pixel to measure by.
   m_dPixelSize = larger >= 1 ? m_dFovTan / larger : 0;
   if (CPlane* p = m_pWindow->m_pPlane) m_dDistance = Distance3(p->m_dX, p->m_dHeight, p->m_dY, x, height, y, 0);
-  if (type == 1) {
+  if (m_nType == kSyncVertical) {
     m_dPressAngle = std::atan2((pressY - h / 2.0) * m_dPixelSize, 1) * kDegPerRad;
     return 0;
   }
@@ -493,10 +494,12 @@ int CRenderWnd::CScreenToWorldSync::Update(double* x, double* y) {
   m_pWindow->ClientSize(&width, &h);
   if (width < 1 || h < 1 || m_dPixelSize <= 0) return 0;
   CPlane& p = *plane;
-  if (m_nType == 1) {
+  if (m_nType == kSyncVertical) {
     double pitch = 0, heading = 0;
     OvLomixGeoAim(p.m_dX, p.m_dHeight, p.m_dY, m_ptSync[0], m_ptSync[1], m_ptSync[2], &pitch, &heading, nullptr);
     const double horizontal = Distance3(p.m_dX, m_ptSync[1], p.m_dY, m_ptSync[0], m_ptSync[1], m_ptSync[2], 0);
+    // The depth along the view, turned by the view's yaw: the camera's own
+    // yaw misses it by any camera delta yaw, and the point leaves the cursor.
     const double a = std::cos((heading - p.m_dViewYaw) * kRadians) * horizontal;
     const double angle = std::atan2((*y - h / 2.0) * m_dPixelSize, 1) * kDegPerRad;
     const double t = std::tan((angle - Signed(p.m_dViewPitch)) * kRadians);

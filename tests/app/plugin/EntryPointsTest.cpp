@@ -3,6 +3,7 @@
 // version, the answers of each function, the process's locale, and what
 // start-up leaves behind after shut-down.
 #include <dirent.h>
+#include <dlfcn.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -41,6 +42,13 @@ TEST_F(Shell, TheEntryTableHoldsVersion11AndTheThirteenFunctions) {
                            reinterpret_cast<const void*>(f.setvalue)};
   for (size_t i = 0; i < std::size(entries); ++i) EXPECT_NE(entries[i], nullptr) << "entry " << i;
   EXPECT_EQ(f.javaClass, nullptr);
+  // The file exports the do-nothing OnDLStart beside the three entries.
+  void* file = dlopen(PLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(file, nullptr);
+  auto* onDLStart = reinterpret_cast<void (*)()>(dlsym(file, "OnDLStart"));
+  ASSERT_NE(onDLStart, nullptr);
+  onDLStart();
+  dlclose(file);
 }
 
 TEST_F(Shell, ABrowserWithoutScriptingGetsNoInstance) {

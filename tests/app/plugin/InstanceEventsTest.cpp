@@ -173,6 +173,35 @@ TEST_F(InstanceTest, ThePageClipLeavesTheVisibleRegionFromTheNextDraw) {
   for (const auto& p : probes) EXPECT_EQ(PtInRgn(Pt(p.h, p.v), visible), p.in) << p.h << "," << p.v;
 }
 
+// A page may set its clip rectangle before the plug-in has its window (or
+// while another embed's view lives): the rectangle is kept, and the window
+// that comes later leaves it out of the visible region. Calls that reach the
+// view are still refused until then.
+TEST_F(InstanceTest, AClipRectSetBeforeTheWindowIsKeptForIt) {
+  CPluginInstance late{&funcs};
+  ASSERT_EQ(late.New(), NPERR_NO_ERROR);
+  NPObject* object = late.ScriptableObject();
+  ASSERT_NE(object, nullptr);
+  NPVariant result;
+  EXPECT_TRUE(browser.Invoke(object, "SetClipRect", {IntVariant(10), IntVariant(10), IntVariant(50), IntVariant(50)},
+                             &result));
+  EXPECT_EQ(result.type, NPVariantType_Void);
+  EXPECT_FALSE(browser.Invoke(object, "Zoom", {DoubleVariant(10.0), IntVariant(0)}, &result)) << "no view yet";
+  // The first embed goes; the late one gets the window and the application.
+  instance.Destroy();
+  ASSERT_EQ(late.SetWindow(&host), NPERR_NO_ERROR);
+  auto* second = static_cast<nsPluginInstance*>(late.Npp()->pdata);
+  ASSERT_TRUE(second->isInitialized());
+  RgnHandle visible = second->VisibleRegion();
+  const struct {
+    int h, v;
+    bool in;
+  } probes[] = {{20, 20, false}, {49, 49, false}, {50, 50, true}, {5, 5, true}, {319, 239, true}};
+  for (const auto& p : probes) EXPECT_EQ(PtInRgn(Pt(p.h, p.v), visible), p.in) << p.h << "," << p.v;
+  browser.Release(object);
+  late.Destroy();
+}
+
 TEST_F(InstanceTest, AnEmptyClipMakesTheBracketDoNothing) {
   NPRect empty;
   empty.left = 60;

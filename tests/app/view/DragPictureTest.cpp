@@ -500,23 +500,32 @@ TEST_F(DragPicture, ThePointOfInterestStaysAtTheViewCentre) {
   EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
+// Also with the view turned from the camera's heading by a camera delta
+// yaw (as a played route turns it): the point's depth is measured along
+// the view, not along the camera's heading.
 TEST_F(DragPicture, TheSynchroniserGivesBackTheCursorRow) {
   OpenFlat();
-  double ground[3] = {0, 0, 0};
-  ASSERT_TRUE(GroundAt(CPoint(kWidth / 2, kHeight / 2 + 30), ground));
-  auto& sync = view->m_ScreenToWorldSync;
-  EXPECT_EQ(sync.Init(1, ground[0], ground[1], ground[2], 0, kWidth / 2, kHeight / 2 + 30, nullptr), 0);
-  // The point slides along its vertical to the cursor's row: the drawn
-  // frame shows it there.
-  for (int row : {kHeight / 2 + 30, kHeight / 2, kHeight / 2 - 40, 20}) {
-    double x = kWidth / 2, y = row;
-    sync.Update(&x, &y);
-    _Vec4D in{sync.m_ptLast[0], sync.m_ptLast[1], sync.m_ptLast[2], 1}, out{0, 0, 0, 0};
-    ASSERT_EQ(LomixWorld2Screen(&in, &out), 0) << row;
-    EXPECT_NEAR(out.y, row, 1) << row;
-    EXPECT_NEAR(y, row, 1) << "the window point given back, row " << row;
-    EXPECT_NEAR(sync.m_ptLast[0], ground[0], 1e-6) << row;
-    EXPECT_NEAR(sync.m_ptLast[2], ground[2], 1e-6) << row;
+  for (double deltaYaw : {0.0, 40.0}) {
+    SCOPED_TRACE(deltaYaw);
+    plane->m_dCameraDeltaYaw = deltaYaw;
+    plane->SetCameraViewpoint();
+    app.OnIdle();
+    double ground[3] = {0, 0, 0};
+    ASSERT_TRUE(GroundAt(CPoint(kWidth / 2, kHeight / 2 + 30), ground));
+    auto& sync = view->m_ScreenToWorldSync;
+    EXPECT_EQ(sync.Init(1, ground[0], ground[1], ground[2], 0, kWidth / 2, kHeight / 2 + 30, nullptr), 0);
+    // The point slides along its vertical to the cursor's row: the drawn
+    // frame shows it there.
+    for (int row : {kHeight / 2 + 30, kHeight / 2, kHeight / 2 - 40, 20}) {
+      double x = kWidth / 2, y = row;
+      sync.Update(&x, &y);
+      _Vec4D in{sync.m_ptLast[0], sync.m_ptLast[1], sync.m_ptLast[2], 1}, out{0, 0, 0, 0};
+      ASSERT_EQ(LomixWorld2Screen(&in, &out), 0) << row;
+      EXPECT_NEAR(out.y, row, 1) << row;
+      EXPECT_NEAR(y, row, 1) << "the window point given back, row " << row;
+      EXPECT_NEAR(sync.m_ptLast[0], ground[0], 1e-6) << row;
+      EXPECT_NEAR(sync.m_ptLast[2], ground[2], 1e-6) << row;
+    }
   }
   EXPECT_TRUE(shown.empty()) << shown.front();
 }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/base/geometry/EPoint.h"
 #include "app/locations/LocationData.h"
 
 namespace fly_to_test {
@@ -195,7 +196,7 @@ TEST_F(FlyToTest, DurationFollowsTheLargestTerm) {
     location.m_Spot.m_dPitch = -50;
     location.m_bHasSpot = 1;
     CFlyTo fly(&plane);
-    ASSERT_EQ(fly.Init(static_cast<unsigned>(-1), &location, row.mode, 0, 0), 1);
+    ASSERT_EQ(fly.Init(static_cast<unsigned>(-1), &location, row.mode, EPoint<double>()), 1);
     EXPECT_NEAR(fly.GetDuration(), row.want, 1e-4);
   }
 }
@@ -305,7 +306,7 @@ TEST_F(FlyToTest, PointsThatCoincideArriveAtOnce) {
   location.m_Spot.m_dDistance = 0;
   location.m_bHasSpot = 1;
   auto fly = std::make_unique<CFlyTo>(&plane);
-  ASSERT_EQ(fly->Init(static_cast<unsigned>(-1), &location, CFlyTo::kFly, 0, 0), 1);
+  ASSERT_EQ(fly->Init(static_cast<unsigned>(-1), &location, CFlyTo::kFly, EPoint<double>()), 1);
   EXPECT_EQ(fly->GetMaxDistance(), 0);
   EXPECT_EQ(fly->Move(), 0) << "arrived in the first step";
   for (double v : {plane.m_dX, plane.m_dY, plane.m_dHeight, plane.m_dYaw, plane.m_dCameraDeltaPitch})

@@ -382,11 +382,13 @@ TEST_F(HudDisplay, InstrumentsDrawWhereTheirLayoutPutsThem) {
   hud.DrawFrame();
   EXPECT_EQ(dc.calls, (std::vector<std::string>{"Pen 1 0xffffff", "Poly 190,150 610,150 610,450 190,450"}));
   // The compass arrow's shaft for headings 0 (view yaw 360) and 90 (view
-  // yaw 270): up, then left, from 10 to 25 pixels off (765, 565).
+  // yaw 270): up, then left, from 10 to 25 pixels off (765, 565). The units'
+  // degree factor leaves heading 90's cosine just above 0, so that shaft
+  // lies a hair above row 565 and is drawn in row 564.
   const struct {
     double yaw;
     orvtest::RecordingHudDC::Segment shaft;
-  } rows[] = {{360, {765, 555, 765, 540}}, {270, {755, 565, 740, 565}}};
+  } rows[] = {{360, {765, 555, 765, 540}}, {270, {755, 564, 740, 564}}};
   for (const auto& row : rows) {
     dc.lines.clear();
     hud.DrawCompass(row.yaw);
@@ -463,6 +465,11 @@ TEST_F(HudDisplay, InstrumentsKeepTheirCountsFramesAndFills) {
     const int dy = dc.lines.back().y0 - g.m_nCenterY;
     EXPECT_LE(std::abs(dy), g.m_nHorizonLines / 2 * g.m_nHorizonPixelsPerLine) << target;
   }
+  // The target's value is a whole number: the fraction is cut, not rounded.
+  dc.texts.clear();
+  hud.DrawArtHorizon(0, 0, 12.7);
+  ASSERT_FALSE(dc.texts.empty());
+  EXPECT_EQ(dc.texts.back().text, "12");
 
   const std::string brush = hex(hud.m_Pen[CHud::kBrushPlane].colour);
   for (int which : {0, 1}) {

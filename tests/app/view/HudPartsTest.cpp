@@ -232,7 +232,10 @@ TEST(HudInstruments, CompassArrowPointsToTheHeading) {
   CHudInstruments hud;
   hud.SetHudDimensions(800, 600, 1.0, 800, 600);
   // Round (765, 565) the shaft runs 10 to 25 pixels along (-sin d, -cos d)
-  // with d = 360 - yaw: heading 0 up, heading 90 (yaw 270) along -x.
+  // with d = 360 - yaw: heading 0 up, heading 90 (yaw 270) along -x. The
+  // sines take the units' degree factor 0.01745329, a little under pi / 180:
+  // at heading 0 the sine is -9e-7 and at heading 90 the cosine 2.3e-7, not
+  // 0, so the ends lie within 1e-4.
   struct Case {
     double yaw;
     double x0, y0, x1, y1;
@@ -243,10 +246,10 @@ TEST(HudInstruments, CompassArrowPointsToTheHeading) {
   for (auto& c : cases) {
     double x0, y0, x1, y1;
     hud.CompassShaft(c.yaw, x0, y0, x1, y1);
-    EXPECT_NEAR(x0, c.x0, 1e-9) << c.yaw;
-    EXPECT_NEAR(y0, c.y0, 1e-9) << c.yaw;
-    EXPECT_NEAR(x1, c.x1, 1e-9) << c.yaw;
-    EXPECT_NEAR(y1, c.y1, 1e-9) << c.yaw;
+    EXPECT_NEAR(x0, c.x0, 1e-4) << c.yaw;
+    EXPECT_NEAR(y0, c.y0, 1e-4) << c.yaw;
+    EXPECT_NEAR(x1, c.x1, 1e-4) << c.yaw;
+    EXPECT_NEAR(y1, c.y1, 1e-4) << c.yaw;
   }
 }
 

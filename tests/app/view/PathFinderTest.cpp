@@ -178,6 +178,33 @@ TEST_F(PathFinderTest, TheOpenListOrdersByCostNewerFirst) {
   finder.ClearFreeNodes();
 }
 
+// On rough ground a cell in the open list is often reached again more
+// cheaply; the node it had leaves the list, so every cell of the search is
+// expanded once (a stale node left behind would be expanded again).
+TEST_F(PathFinderTest, AReplacedNodeLeavesTheOpenList) {
+  const double lat = 45, lon = 10;
+  const double perLon = MetresPerDegreeLon(lat), perLat = MetresPerDegreeLat();
+  Relief([=](double x, double y) {
+    const double east = (x - lon) * perLon, north = (y - lat) * perLat;
+    return 100 + 6 * std::sin(east / 17) * std::cos(north / 13) + 3 * std::sin((east + north) / 7);
+  });
+  finder.SetSlopes(80, 80);
+  bool empty = true;
+  ASSERT_EQ(finder.InitGrid(lon, lat, lon + 300 / perLon, lat, 10, &empty), 0);
+  ASSERT_FALSE(empty);
+  ASSERT_EQ(finder.StepInitialize(), 0);
+  std::vector<int> expanded(static_cast<std::size_t>(finder.m_nWidth * finder.m_nHeight), 0);
+  int rc = 1, steps = 0;
+  while (rc == 1 && steps < 100000) {
+    rc = finder.Step();
+    ++steps;
+    if (rc == 1) ++expanded[static_cast<std::size_t>(finder.m_pLastExpanded->y * finder.m_nWidth + finder.m_pLastExpanded->x)];
+  }
+  ASSERT_EQ(rc, 0) << "the goal is reached";
+  EXPECT_GT(steps, 20);
+  EXPECT_EQ(*std::max_element(expanded.begin(), expanded.end()), 1) << "a cell expanded twice";
+}
+
 TEST_F(PathFinderTest, SplineOfFourPointsGivesFourteenVertices) {
   const double points[] = {0, 0, 0, 10, 5, 0, 10, 5, 10, 20, 0, 10};
   finder.GetSplinePath(4, points);

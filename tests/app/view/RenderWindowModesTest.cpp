@@ -16,6 +16,7 @@
 #include "app/view/window/RenderToolTip.h"
 #include "tests/app/objects/moveable/TestAttachment.h"
 #include "tests/app/view/RenderWindowFixture.h"
+#include "tests/support/gdi/RecordingDC.h"
 #include "tests/support/window/RecordingWnd.h"
 #include "wximpl/geometry/Rect.h"
 
@@ -881,6 +882,37 @@ TEST_F(PanelContainer, TheContentFillsThePanelButItsBar) {
   }
   // No owner of the content here: the panel's own handling, nothing done.
   EXPECT_EQ(container.GetPanel(3)->OnCmdMsg(34000, 0, nullptr, nullptr), 0);
+}
+
+// The erase draws a top or bottom panel's bar: its caption in white at
+// (bar left + 10, bar top - 1); a panel of another side draws nothing. The
+// shared bar pictures are loaded once, by the first top or bottom panel.
+TEST_F(PanelContainer, TheBarShowsTheCaption) {
+  struct TextDC : orvtest::RecordingDC {
+    DWORD SetTextColor(DWORD colour) override {
+      calls.push_back("Color " + std::to_string(colour));
+      return 0;
+    }
+    BOOL TextOut(int x, int y, const CString& text) override {
+      calls.push_back("Text " + std::to_string(x) + "," + std::to_string(y) + " " + static_cast<const char*>(text));
+      return 1;
+    }
+  };
+  CPanelWnd::ResetPicturesForTests();
+  CPanelWnd side(&container);
+  side.Init(1, 100, nullptr, "Side");
+  EXPECT_EQ(CPanelWnd::m_bPicturesLoaded, 0) << "a side panel loads no picture";
+  ASSERT_EQ(container.AddPanel(0, 100, &content, "Top"), 1);
+  EXPECT_EQ(CPanelWnd::m_bPicturesLoaded, 1);
+  CPanelWnd& panel = *container.GetPanel(0);
+  panel.FastOpenPanel(1);
+  container.RefreshPanels();
+  TextDC dc;
+  panel.OnEraseBkgnd(&dc);
+  EXPECT_EQ(dc.calls, (std::vector<std::string>{"Color 16777215", "Text 10,99 Top"}));
+  dc.calls.clear();
+  side.OnEraseBkgnd(&dc);
+  EXPECT_TRUE(dc.calls.empty());
 }
 
 TEST_F(PanelContainer, ThePinDocksAndLightsUnderTheCursor) {

@@ -324,7 +324,8 @@ TEST_F(RouteSectionsTest, RouteLineOnTheTerrain) {
 }
 
 // Starting a route draws its line again over the played points; deleting
-// the route the line shows (as the selected one) takes the line with it.
+// the route the line shows (as the selected or the played one) takes the
+// line with it.
 TEST_F(RouteSectionsTest, StartingAndDeletingRedrawTheRouteLine) {
   RecordingEntries entries;
   entries.Answer({"PrimitiveAddVector", "PrimitiveSetOutlineColor", "PrimitiveSetFillMode", "PrimitiveSetDrawingMode",
@@ -346,6 +347,16 @@ TEST_F(RouteSectionsTest, StartingAndDeletingRedrawTheRouteLine) {
   entries.calls.clear();
   route.CommandID(CTreeData::kCmdDelete, 0, CString());
   EXPECT_EQ(entries.Count("PrimitiveRemove"), 1) << "the deleted route's line";
+
+  // A route deleted while it plays: its line is drawn from the playback's
+  // copy of its waypoints, and goes with it.
+  Waypoints(route, 3);
+  route.StartRoute(1);
+  ASSERT_EQ(route.IsPlaying(1), 1);
+  entries.calls.clear();
+  route.CommandID(CTreeData::kCmdDelete, 1, CString());
+  EXPECT_EQ(entries.Count("PrimitiveRemove"), 1) << "the played route's line";
+  EXPECT_EQ(route.GetNumberOfRoutes(), 1);
 
   // Menus load nothing here: nothing is set, and the item's icon is 1.
   RecordingMenu menu;

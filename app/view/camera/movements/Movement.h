@@ -18,7 +18,9 @@
 
 #include <algorithm>
 
+#include "app/base/geometry/EPoint.h"
 #include "app/locations/Spot.h"
+#include "engine/core/math/Point3.h"
 
 class CPlane;
 class CLocationData;
@@ -34,6 +36,8 @@ class CMovement {
   static constexpr unsigned long kKindFlyAround = 16;
 
   explicit CMovement(CPlane* plane) : m_pPlane(plane) {}
+  // Virtual: the camera deletes its movements through this base, which for
+  // a derived movement is undefined behaviour without it.
   virtual ~CMovement() = default;
   CMovement(const CMovement&) = delete;
   CMovement& operator=(const CMovement&) = delete;
@@ -58,9 +62,9 @@ class CFlyTo : public CMovement {
   static constexpr double kTrailLag = 0.2;
 
   explicit CFlyTo(CPlane* plane) : CMovement(plane) {}
-  // Object id (-1 none) or a location; the ground point serves sub-mode 7.
-  // 1 when the fly-to can start.
-  int Init(unsigned id, CLocationData* location, FLYTO_MODE mode, double pointX, double pointY);
+  // Object id (-1 none) or a location; the ground point (x, y) serves
+  // sub-mode 7. 1 when the fly-to can start.
+  int Init(unsigned id, CLocationData* location, FLYTO_MODE mode, EPoint<double> point);
   int Move() override;
   unsigned long Kind() const override { return kKindFlyTo; }
   // Aims the target spot at the object as the camera's attach sub-mode
@@ -79,7 +83,7 @@ class CFlyTo : public CMovement {
  private:
   unsigned m_nID = static_cast<unsigned>(-1);
   FLYTO_MODE m_Mode = kFly;
-  double m_dPointX = 0, m_dPointY = 0;
+  EPoint<double> m_Point;
   // The target: S's pitch and yaw are the direction from S to the camera's
   // final place.
   CSpot m_Spot;
@@ -93,9 +97,9 @@ class CFlyTo : public CMovement {
 class CFlyAround : public CMovement {
  public:
   explicit CFlyAround(CPlane* plane) : CMovement(plane) {}
-  // centre and start (x, height, y); (0, 0, 0) stands for the picked point
-  // and the camera. 0 without a view or with radius 0.
-  int Init(const double* centre, const double* start, double angularSpeed, int stopAtHeading, double heading);
+  // centre and start (x, height, y in x, y, z); (0, 0, 0) stands for the
+  // picked point and the camera. 0 without a view or with radius 0.
+  int Init(Point3 centre, Point3 start, double angularSpeed, int stopAtHeading, double heading);
   int Move() override;
   unsigned long Kind() const override { return kKindFlyAround; }
   double GetRadius() const { return m_dRadius; }

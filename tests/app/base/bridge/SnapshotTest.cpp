@@ -18,6 +18,8 @@
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/engine/media/image/ImageFixtures.h"
 #include "tests/support/TempDir.h"
+#include "wximpl/gdi/FontCache.h"
+#include "wximpl/util/LayerInit.h"
 
 namespace {
 
@@ -217,6 +219,22 @@ TEST_F(SnapshotTest, PosterProgressSendsOneTextPerWholePercent) {
   for (float progress : {0.0f, 0.7f, 1.2f, 1.9f, 37.5f}) CLomixGeneral::PosterProgressStatusCallBack(progress, nullptr, 0);
   EXPECT_EQ(app.messageTexts,
             (std::vector<std::string>{"\r\nCreating Poster - 0%", "\r\nCreating Poster - 1%", "\r\nCreating Poster - 37%"}));
+}
+
+// The copyright overlay makes its "Arial" font (14 high, 6 wide, bold) for
+// each drawing unless the setting hides the overlay; without the engine's
+// drawing context it then draws nothing and answers 0.
+TEST_F(SnapshotTest, TheCopyrightOverlayMakesItsFontUnlessHidden) {
+  ASSERT_EQ(WxImplInitialize(), 1);
+  for (int hide : {1, 0}) {
+    CLomixGeneral::HideSnapshotCopyright = hide;
+    EXPECT_EQ(bridge.DrawCopyRight(1), 0) << hide;
+    EXPECT_EQ(FontCacheCount(), hide ? 0 : 1) << hide;
+  }
+  const HFONT arial = find_or_create(font_convert_size(14), 6, 0, 0, 1, 0, 0, "Arial");
+  EXPECT_EQ(FontCacheCount(), 1) << "the overlay's font is the one asked for";
+  EXPECT_NE(arial, nullptr);
+  WxImplUninitialize();
 }
 
 }  // namespace
