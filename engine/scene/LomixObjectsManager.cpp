@@ -85,7 +85,7 @@ UvisObj* CLomixObjectsManager::CreateVisualObject(tVisualType type) {
       case kVisualBuildings: made = new BuildObj(1); break;
       case kVisualPaintedBuildings: made = new BuildObj(0); break;
       case kVisualLabels: made = new LabelObj; break;
-      case kVisualShadow: made = new CShadowObj(this); break;
+      case kVisualShadow: made = new CShadowObj(); break;
       default: break;  // the sky and terrain without a maker; 0, 12, 13
     }
   }

@@ -62,7 +62,7 @@ struct tPickResult {
   double distance;
 };
 
-class CLomixObjectsManager : public ILoadableRefreshSink {
+class CLomixObjectsManager : public ILoadableRefreshSink, public IFrameScene {
  public:
   using tVisualMaker = std::function<UvisObj*()>;
 
@@ -89,7 +89,7 @@ class CLomixObjectsManager : public ILoadableRefreshSink {
   // null, nothing counted.
   UvisObj* CreateVisualObject(tVisualType type);
   // CreateVisualObject with create set, else the slot's manager (may be null).
-  UvisObj* GetObject(tVisualType type, int create);
+  UvisObj* GetObject(tVisualType type, int create) override;
   int CreationAttempts() const { return m_nCreateAttempts; }
   void OptimizeObjects();
   void ClearTiles();

@@ -95,6 +95,7 @@ void CLomixObjectsManager::DrawLensFlare() {
 }
 
 int CLomixObjectsManager::RenderObjects(tFrameContext frame) {
+  frame.scene = this;
   CGraphicsManager* gm = frame.graphics;
   if (!gm) return kObjNoGraphicsManager;
   if (gm->IsUsingUvis()) return gm->RenderObjects();
@@ -124,7 +125,8 @@ int CLomixObjectsManager::RenderScene(void* context) {
     gm->CheckTileVisible(nullptr, 2);
   }
   // The frame record, once the frame has started (its viewport is set).
-  const tFrameContext frame = CurrentFrame();
+  tFrameContext frame = CurrentFrame();
+  frame.scene = this;
   int terrain = 0;
   if (m_pTerrain) terrain = m_pTerrain->RenderVoxelTerrain(frame);
   int visibility = 0, rendering = 0;

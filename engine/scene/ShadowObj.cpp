@@ -3,7 +3,7 @@
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/render/gfx/GraphicsManager.h"
-#include "engine/scene/LomixObjectsManager.h"
+#include "engine/render/visual/FrameContext.h"
 
 namespace {
 
@@ -14,24 +14,24 @@ bool CastsShadow(CPrimitive* p) { return p->m_hShadow > kNoShadowMesh && p->m_bC
 
 }  // namespace
 
-int CShadowObj::Render(const tFrameContext& /*frame*/) {
+int CShadowObj::Render(const tFrameContext& frame) {
   if (!m_pGraphicsManager) return 1;
   if (m_pGraphicsManager->IsUsingUvis()) return 1;
   bool again = true;
   int rc = 0;
-  while (again && rc == 0) rc = Pass(&again);
+  while (again && rc == 0) rc = Pass(frame.scene, &again);
   return rc;
 }
 
 // One pass; *again when the graphics manager asked for another.
-int CShadowObj::Pass(bool* again) {
+int CShadowObj::Pass(IFrameScene* scene, bool* again) {
   CGraphicsManager* gm = m_pGraphicsManager;
   const int begun = gm->PreRenderShadow();
   *again = begun == LOMIX_SHADOW_ANOTHER_PASS;
   if (begun != 0 && !*again) return begun;
   gm->RenderXFilesShadow();
   for (tVisualType type : kShadowCasters)
-    if (PrimObj* manager = dynamic_cast<PrimObj*>(m_pObjects->GetObject(type, 1))) DrawMeshShadows(manager);
+    if (PrimObj* manager = scene ? dynamic_cast<PrimObj*>(scene->GetObject(type, 1)) : nullptr) DrawMeshShadows(manager);
   return gm->PostRenderShadow();
 }
 

@@ -12,8 +12,9 @@ tLomixModelConvertor g_convertor = nullptr;
 
 int LomixSetLoadingCompletedCallBack(tLomixLoadingCompleted callback) {
   g_loadingCompleted = callback;
-  // The download pool reports ended downloads (its threads the failures,
-  // the world's frame the rest) to the one callback it keeps.
+  // The download pool keeps the one callback; the world manager's frame
+  // calls it for every download that ended, failed ones included, on the
+  // browser's thread.
   if (g_Inet3DPool != nullptr) g_Inet3DPool->SetLoadingCompletedCallBack(callback);
   return 0;
 }

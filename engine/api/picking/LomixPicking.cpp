@@ -12,12 +12,16 @@
 #include "engine/objects/extradata/ExtraDataManager.h"
 #include "engine/objects/primitive/Primitive.h"
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/terrain/globe/GlbEarthModel.h"
 #include "engine/scene/LomixObjectsManager.h"
 
 namespace {
 
 constexpr int kOutsideView = -32;
-constexpr int kTerrainMissed = -20;  // the terrain engine's answer for a ray that meets no terrain
+// The sky point is keyed on the earth model's answer for a ray that meets no
+// terrain (-20, which the terrain engine passes on): keyed on -32, a sky
+// pixel would keep the point at zero instead of far along the view.
+constexpr int kTerrainMissed = kGlbNoHit;
 constexpr int kPolygonalEngine = 2;
 // The objects manager's starting distance: -1 skips its test against the
 // terrain point (there is none under a sky pixel).

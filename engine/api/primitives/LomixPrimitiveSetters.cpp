@@ -33,8 +33,9 @@ int Set(void* handle, tRedraw redraw, Operation&& operation) {
   return 0;
 }
 
-// The same for a setter of numbers: NaN and infinities are refused and the
-// primitive is left as it was.
+// The same for a setter of numbers: NaN and infinities are refused with
+// LOMIX_OUT_OF_RANGE, not answered 0, and the primitive is left as it was:
+// such a value would reach the drawing and the area redrawn.
 template <typename Operation>
 int Set(void* handle, tRedraw redraw, std::initializer_list<double> numbers, Operation&& operation) {
   if (LomixPrimitiveFromHandle(handle) == nullptr) return LOMIX_INSTANCE_IS_NULL;
@@ -108,6 +109,7 @@ int LomixPrimitiveScale(void* handle, double sx, double sheight, double sy) {
 }
 
 int LomixPrimitiveRotateMat(void* handle, double* matrix) {
+  // No matrix to read: refused with LOMIX_OBJECT_IS_NULL rather than followed.
   if (matrix == nullptr) return handle == nullptr ? LOMIX_INSTANCE_IS_NULL : LOMIX_OBJECT_IS_NULL;
   if (handle != nullptr && !AllFinite(matrix, 9)) return LOMIX_OUT_OF_RANGE;
   double m[3][3];

@@ -7,7 +7,11 @@
 // the terrain (drawing mode other than 0), asks for the terrain blocks under
 // it to be redrawn: those that change what the primitive covers redraw its
 // area before the change and after it, the others only after it. The
-// operation's own result is not passed on: a setter answers 0.
+// operation's own result is not passed on: a setter answers 0, except that a
+// setter of numbers refuses NaN and infinities with LOMIX_OUT_OF_RANGE and
+// changes nothing (such a value would reach the drawing and the redrawn
+// area), and LomixPrimitiveRotateMat answers LOMIX_OBJECT_IS_NULL for a null
+// matrix (there is none to read).
 //
 // Handles are the primitives the adding calls gave back (CPrimitive*).
 //
@@ -33,7 +37,7 @@ int LomixPrimitiveSetPivot(void* handle, double x, double height, double y);
 int LomixPrimitiveSetPosition(void* handle, double x, double height, double y);
 int LomixPrimitiveMovePosition(void* handle, double dx, double dheight, double dy);
 int LomixPrimitiveScale(void* handle, double sx, double sheight, double sy);
-// A 3 x 3 matrix given row by row (9 doubles).
+// A 3 x 3 matrix given row by row (9 doubles); null: LOMIX_OBJECT_IS_NULL.
 int LomixPrimitiveRotateMat(void* handle, double* matrix);
 // Pitch, yaw and roll in degrees.
 int LomixPrimitiveSetOrientation(void* handle, double pitch, double yaw, double roll);

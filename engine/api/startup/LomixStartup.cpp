@@ -263,6 +263,6 @@ int LomixGetHWSupport(_LomixInit*, int* bits, int* supported) {
 
 int CheckMMX() { return 1; }
 
-int GetHeightCallBack(_MPTVIEWPOINT* viewpoint, double* height, int mode, int) {
+int GetHeightCallBack(_MPTVIEWPOINT* viewpoint, double* height, int mode, double) {
   return MPTGetHeight(viewpoint, height, mode, 0.0, nullptr);
 }

@@ -59,8 +59,8 @@ int LomixGetAvailableGraphicLibraries(int* mask);
 int LomixGetHWSupport(_LomixInit* init, int* bits, int* supported);
 int CheckMMX();
 // The graphics manager's height callback: the terrain height under the
-// viewpoint (MPTGetHeight); its result.
-int GetHeightCallBack(_MPTVIEWPOINT* viewpoint, double* height, int mode, int);
+// viewpoint (MPTGetHeight); its result. The last argument is not used.
+int GetHeightCallBack(_MPTVIEWPOINT* viewpoint, double* height, int mode, double);
 
 // The default memory cache for a machine of physicalBytes, in blocks:
 // (bytes - 10 MiB) / 100 KiB / 3.5, truncated.

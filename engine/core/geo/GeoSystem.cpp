@@ -6,6 +6,7 @@
 #include "engine/core/geo/LatLongMove.h"
 #include "engine/core/geo/LatLongTangLocalMove.h"
 #include "engine/core/geo/MeterMove.h"
+#include "engine/core/lomix/LomixGlobals.h"
 
 CGeoSystem g_GeoSystem;
 
@@ -69,10 +70,13 @@ void CGeoSystem::Init() {
     m_pMovement = new CMeterMove(g_GeoCoords.x1 > g_GeoCoords.x2, g_GeoCoords.y1 > g_GeoCoords.y2);
   }
   m_Generation = g_MPTGeneration;
+  g_NewMPT = 0;
 }
 
 CGeoMovement* CGeoSystem::Movement() {
-  if (!m_pMovement || m_Generation != g_MPTGeneration) Init();
+  // The flag goes with the first system used after an opening; the
+  // generation makes every other system choose again too.
+  if (!m_pMovement || g_NewMPT == 1 || m_Generation != g_MPTGeneration) Init();
   return m_pMovement;
 }
 

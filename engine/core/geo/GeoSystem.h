@@ -7,11 +7,12 @@
 //
 // Choosing the model: each system remembers the database generation
 // (g_MPTGeneration) its model belongs to. Every operation first chooses the
-// model from the open database (Init) when the system has none or a database
-// has opened since; so every system, whichever is used first, follows each
-// opening, and a tangent system keeps its tangent model until the next one.
-// (One flag for the process, cleared by whichever system is used first,
-// would leave every other system on the old database's model.)
+// model from the open database (Init) when the system has none, g_NewMPT is
+// set or a database has opened since; Init clears g_NewMPT. So every system,
+// whichever is used first, follows each opening, and a tangent system keeps
+// its tangent model until the next one. (The one flag for the process alone,
+// cleared by whichever system is used first, would leave every other system
+// on the old database's model.)
 //
 // Points are (x, height, z): (longitude, height, latitude) on a globe.
 //
@@ -36,7 +37,7 @@ class CGeoSystem {
   CGeoSystem& operator=(const CGeoSystem&) = delete;
 
   // Replaces the model by the open database's: spherical on a globe, else
-  // metric with the mirror flags x1 > x2 and y1 > y2.
+  // metric with the mirror flags x1 > x2 and y1 > y2; clears g_NewMPT.
   void Init();
 
   void Average(const double* points, int n, double* out);

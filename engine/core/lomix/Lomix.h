@@ -34,7 +34,7 @@ enum tMptParam : int {
   kMptParamGlobeFeedback = 22,   // on a globe, the corrected camera goes back to the caller
   kMptParamActualTransferRate = 23,  // read only
   kMptParamResolutionPercent = 24,
-  kMptParamFogColor = 26,        // 0xAARRGGBB in a double; also the sky colour
+  kMptParamFogColor = 26,        // 0xBBGGRR (red in the low byte) in a double; also the sky colour
   kMptParamMaxHorizonDist = 27,  // read only
   kMptParamReadOnly28 = 28,      // no name: read only
   kMptParamVideoList = 29,       // the video object list

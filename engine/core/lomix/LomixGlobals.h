@@ -59,7 +59,10 @@ void LomixInternalCB(int code, void* data);
 // starts as below and ResetLomixGlobals puts it back.
 extern int g_MPTLoaded;             // 1 while a database is loaded and its engine set up
 extern int g_MPTOpened;             // 1 after a database was opened, 0 after it was unloaded
-extern int g_NewMPT;                // 1 when a database became loaded (the geodesy rebuilds and clears it)
+// 1 when a database became loaded; the next geo system used rebuilds its
+// model and clears it (every system also follows the database generation of
+// GeoDatabase.h, so the others rebuild too once it is cleared).
+extern int g_NewMPT;
 extern long long g_MPTCacheSize;    // the terrain engine's memory cache, in blocks
 extern long long g_MPTDefaultCacheSize;  // the memory cache computed from the machine's memory
 extern int g_nBlockManagerBlocks;   // 60: blocks of the database's block manager

@@ -5,7 +5,8 @@
 // graphics library; COpenGL3DObject implements it.
 //
 // Indices i, j, k are TL vertex indices unless the name says L. Colours are
-// 0xAARRGGBB. Slots keep their order.
+// 0xAARRGGBB. Slots keep their order; SelectProjection and SetCoords come
+// after them.
 // Threads: the browser's thread only.
 #pragma once
 
@@ -67,11 +68,6 @@ public:
   virtual void CopyLVertexXYZ(C3DObject* object, int from, int to) = 0;
   virtual void FreeExBuffer() = 0;
   virtual int GetSizeOf();
-  // Loads the projection the selected vertices need (pixels for screen
-  // vertices, the camera's for 3D ones), as DrawPrimitive does before it
-  // draws; indexed draws switch none, so a caller drawing only indexed lists
-  // selects it first. Devices without projections do nothing.
-  virtual void SelectProjection() {}
   virtual int DrawPrimitive(int type, int start, int count) = 0;
   virtual int DrawIndexedPrimitive(int type, int start, int count, const uint16_t* indices,
                                    int indexCount, int a, int b) = 0;
@@ -86,6 +82,11 @@ public:
   virtual int RestoreTranslation(const float* saved);
   virtual int SetPointSize(float size);
   virtual int SetMaxPointSize(float size);
+  // Loads the projection the selected vertices need (pixels for screen
+  // vertices, the camera's for 3D ones), as DrawPrimitive does before it
+  // draws; indexed draws switch none, so a caller drawing only indexed lists
+  // selects it first. Devices without projections do nothing.
+  virtual void SelectProjection() {}
   // Screen coordinates of count vertices from first on, from x, y, z
   // triples, as SetCoord on each: one call where a run of vertices is
   // projected at once.

@@ -108,7 +108,7 @@ int CGraphicsManager::SetExposureTimeParams(int count, const int* values, int fl
   return 0;
 }
 
-int CGraphicsManager::GetHeightCallBack(_MPTVIEWPOINT* viewpoint, double* height, int a, int b) {
+int CGraphicsManager::GetHeightCallBack(_MPTVIEWPOINT* viewpoint, double* height, int a, double b) {
   return m_HeightCB ? m_HeightCB(viewpoint, height, a, b) : -11;
 }
 

@@ -43,7 +43,7 @@ constexpr int kInitialTextureBudget = 0x100000;
 enum { kPlaneNear, kPlaneFar, kPlaneLeft, kPlaneRight, kPlaneBottom, kPlaneTop };
 
 using LomixProgressCB = int (*)(int, void*);
-using LomixHeightCB = int (*)(_MPTVIEWPOINT*, double*, int, int);
+using LomixHeightCB = int (*)(_MPTVIEWPOINT*, double*, int, double);
 using LomixNotifyCB = int (*)(int, void*);
 // Told of a changed object: (object, 1, object kind, 0, 0).
 using LomixChangeCB = int (*)(void*, int, int, int, int);
@@ -254,7 +254,7 @@ class CGraphicsManager {
   double DistVertex(double x, double y, double z) const;
   double GetBBox2CameraMinDist(const double* min, const double* max) const;
   int SetExposureTimeParams(int count, const int* values, int flag);
-  int GetHeightCallBack(_MPTVIEWPOINT* viewpoint, double* height, int a, int b);
+  int GetHeightCallBack(_MPTVIEWPOINT* viewpoint, double* height, int a, double b);
   void InitVoxelLatLong();
   void MoveInWorldVoxelLatLong(double c);
   // Once a frame, from the render call: the frame time is the time since

@@ -46,45 +46,34 @@ typedef uint16_t __attribute__((may_alias, aligned(1))) AliasHalf;
 
 constexpr int kSide = COpenGLTextureManager::kTerrainSide;
 
-// A channel of 0 to 255 as the nearest of n + 1 levels (n = 31 or 63), the
-// level the rasteriser widens back to n * 255 / n: round(c n / 255), with the
-// division by 255 done as (x + 1 + (x >> 8)) >> 8, exact for x below 65535.
-// Rounded, not cut to the channel's top bits: a colour comes back from the
-// texture as the nearest level to what the project gave, where cutting
-// darkens every colour by up to a level (the pictures and picks that read a
-// shape's colour back would no longer find it).
-inline uint32_t Nearest(uint32_t c, uint32_t n) {
-  const uint32_t x = c * n + 127;
-  return (x + 1 + (x >> 8)) >> 8;
-}
-
-// A pixel word 0x..RRGGBB as 5-5-5 (depth 15) or 5-6-5.
+// A pixel word 0x..RRGGBB as 5-5-5 (depth 15) or 5-6-5, each channel cut to
+// its top bits: a texel read back and widened by shifting its levels up (as
+// block enlargement does) packs to the same texel again.
 inline uint16_t Pack16(uint32_t v, int depth) {
-  if (depth == 15) {
-    return uint16_t((Nearest((v >> 16) & 0xff, 31) << 10) | (Nearest((v >> 8) & 0xff, 31) << 5) |
-                    Nearest(v & 0xff, 31));
-  }
-  return uint16_t((Nearest((v >> 16) & 0xff, 31) << 11) | (Nearest((v >> 8) & 0xff, 63) << 5) | Nearest(v & 0xff, 31));
+  const uint32_t r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
+  if (depth == 15) return uint16_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+  return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
 // A level of n back to 0 to 255, as OpenGL widens a texel of that many bits.
 inline uint32_t Widen(uint32_t level, uint32_t n) { return (level * 255 + n / 2) / n; }
 
-// A texel of a block with holes cut into it: red, green, blue rounded to the
-// levels the terrain depth holds (as the block's neighbours show them) and
-// the given alpha; at depth 15 pure black stays transparent, as there.
+// A texel of a block with holes cut into it: red, green, blue cut to the
+// levels the terrain depth holds and widened as the rasteriser widens them
+// (as the block's neighbours show them), and the given alpha; at depth 15
+// pure black stays transparent, as there.
 inline void CutTexel(uint32_t v, int depth, uint8_t alpha, uint8_t* out) {
   uint32_t r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
   if (depth == 15 || depth == 16) {
     const uint32_t greens = depth == 16 ? 63 : 31;
     if (depth == 15 && Pack16(v, 15) == 0) alpha = 0;
-    r = Widen(Nearest(r, 31), 31), g = Widen(Nearest(g, greens), greens), b = Widen(Nearest(b, 31), 31);
+    r = Widen(r >> 3, 31), g = Widen(g >> (depth == 16 ? 2 : 3), greens), b = Widen(b >> 3, 31);
   }
   out[0] = uint8_t(r), out[1] = uint8_t(g), out[2] = uint8_t(b), out[3] = alpha;
 }
 
 // The 64 x 64 block of pixel words 0x..RRGGBB at 15 or 16 bits, each channel
-// rounded to the nearest level it holds, rows dstStep bytes apart.
+// cut to its top bits, rows dstStep bytes apart.
 ORV_VECTOR_CLONES void ConvertBlock16(const uint8_t* src, uint8_t* dst, size_t dstStep, int depth) {
   for (int k = 0; k < kSide; ++k, src += kBlockBytesPerRow, dst += dstStep) {
     const auto* in = reinterpret_cast<const AliasWord*>(src);

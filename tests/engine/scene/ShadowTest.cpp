@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/render/visual/FrameContext.h"
+#include "engine/scene/LomixObjectsManager.h"
 #include "engine/scene/ShadowObj.h"
 #include "tests/engine/scene/SceneDoubles.h"
 
@@ -28,9 +30,12 @@ class ShadowPass : public SceneTest {
     }
     return p;
   }
-  Log Run() {
+  // The pass over the frame's scene (none: null).
+  Log Run(bool withScene = true) {
     log.clear();
-    result = shadow->Render(CLomixObjectsManager::CurrentFrame());
+    tFrameContext frame = CLomixObjectsManager::CurrentFrame();
+    frame.scene = withScene ? &manager() : nullptr;
+    result = shadow->Render(frame);
     return log;
   }
   UvisObj* shadow;
@@ -45,6 +50,8 @@ TEST_F(ShadowPass, CastersDrawInManagerOrderBuildingMeshesMeshesPrimitives) {
   EXPECT_EQ(Run(), (Log{"PreRenderShadow", "RenderXFilesShadow", "mesh 90", "mesh 91", "mesh 50", "mesh 60",
                         "PostRenderShadow"}));
   EXPECT_EQ(result, 0);
+  // A frame that names no scene: the graphics manager's own shadows only.
+  EXPECT_EQ(Run(false), (Log{"PreRenderShadow", "RenderXFilesShadow", "PostRenderShadow"}));
 }
 
 TEST_F(ShadowPass, AnotherPassWhenTheGraphicsManagerAsks) {

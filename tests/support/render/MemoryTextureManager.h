@@ -55,10 +55,9 @@ class CMemoryTextureManager : public CTextureManager {
 
   // The 5-6-5 texel of an engine colour pixel.
   static uint16_t To565(uint32_t pixel) {
-    // Each channel rounded to its nearest level, as the OpenGL manager does.
+    // Each channel cut to its top bits, as the OpenGL manager does.
     const uint32_t b = pixel & 0xFF, g = (pixel >> 8) & 0xFF, r = (pixel >> 16) & 0xFF;
-    auto nearest = [](uint32_t c, uint32_t levels) { return (c * levels + 127) / 255; };
-    return static_cast<uint16_t>((nearest(r, 31) << 11) | (nearest(g, 63) << 5) | nearest(b, 31));
+    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
   }
 
   int budget = 0;   // the most terrain textures; 0: no limit

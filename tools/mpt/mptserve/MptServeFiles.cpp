@@ -85,11 +85,18 @@ bool CMptServeFiles::Stamp::operator==(const Stamp& o) const {
   return size == o.size && SameTime(modified, o.modified) && SameTime(changed, o.changed);
 }
 
-CMptServeFiles::Stamp CMptServeFiles::StampOf(const struct stat& st) {
+CMptServeFiles::Stamp CMptServeFiles::StampOf(const struct stat& st, int grainSeconds) {
+  auto cut = [grainSeconds](timespec t) {
+    if (grainSeconds > 0) {
+      t.tv_sec -= t.tv_sec % grainSeconds;
+      t.tv_nsec = 0;
+    }
+    return t;
+  };
   Stamp stamp;
   stamp.size = st.st_size;
-  stamp.modified = st.st_mtim;
-  stamp.changed = st.st_ctim;
+  stamp.modified = cut(st.st_mtim);
+  stamp.changed = cut(st.st_ctim);
   return stamp;
 }
 
@@ -110,10 +117,11 @@ bool CMptServeFiles::File::Unchanged() const {
   // of the file system's clock; the magic and the header's length are
   // looked at again too.
   struct stat st {};
-  return fstat(fd, &st) == 0 && StampOf(st) == stamp && DataEnd(fd, st.st_size) == dataEnd;
+  return fstat(fd, &st) == 0 && StampOf(st, grainSeconds) == stamp && DataEnd(fd, st.st_size) == dataEnd;
 }
 
-CMptServeFiles::CMptServeFiles(std::string folder) : m_folder(std::move(folder)) {
+CMptServeFiles::CMptServeFiles(std::string folder, int grainSeconds)
+    : m_folder(std::move(folder)), m_grainSeconds(grainSeconds < 0 ? 0 : grainSeconds) {
   m_realFolder = RealPath(m_folder);
 }
 
@@ -138,7 +146,7 @@ std::shared_ptr<const CMptServeFiles::File> CMptServeFiles::Open(const std::stri
   const std::string path = m_folder + "/" + name;
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  if (auto kept = Find(st.st_dev, st.st_ino, StampOf(st))) return kept;
+  if (auto kept = Find(st.st_dev, st.st_ino, StampOf(st, m_grainSeconds))) return kept;
   auto file = OpenChecked(path);
   if (file) Keep(file);
   return file;
@@ -157,7 +165,7 @@ std::shared_ptr<const CMptServeFiles::File> CMptServeFiles::OpenChecked(const st
     close(fd);
     return nullptr;
   }
-  auto file = std::make_shared<File>(fd, st.st_dev, st.st_ino, real, StampOf(st));
+  auto file = std::make_shared<File>(fd, st.st_dev, st.st_ino, real, StampOf(st, m_grainSeconds), m_grainSeconds);
   // The header as the descriptor reads it, not the name: the name may lead
   // elsewhere by now.
   CHeader header;

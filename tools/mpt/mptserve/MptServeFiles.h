@@ -10,7 +10,10 @@
 // from the header's entry block (sons and side links within the file), and
 // only those are ever served. A kept file is handed out again only while it
 // is still the file that was checked (size, modification and change times
-// unchanged); a file overwritten in place is checked afresh.
+// unchanged); a file overwritten in place is checked afresh. Times are told
+// apart to a grain: a file system that keeps whole seconds (or two) leaves
+// size and times as they were across a write within one grain, and only the
+// block digests then show the change.
 //
 // Thread-safe: one lock guards the table. A file handed out stays open for
 // as long as its holder keeps the shared pointer, also after it left the
@@ -40,12 +43,14 @@ class CMptServeFiles {
     timespec changed{};
     bool operator==(const Stamp& o) const;
   };
-  static Stamp StampOf(const struct stat& st);
+  // The stamp of st, its times cut to whole multiples of grainSeconds (0:
+  // as the file system keeps them).
+  static Stamp StampOf(const struct stat& st, int grainSeconds = 0);
 
   // One open database.
   struct File {
-    File(int fd, dev_t device, ino_t inode, std::string path, Stamp stamp)
-        : fd(fd), device(device), inode(inode), path(std::move(path)), stamp(stamp) {}
+    File(int fd, dev_t device, ino_t inode, std::string path, Stamp stamp, int grainSeconds)
+        : fd(fd), device(device), inode(inode), path(std::move(path)), stamp(stamp), grainSeconds(grainSeconds) {}
     ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;
@@ -57,6 +62,7 @@ class CMptServeFiles {
     const ino_t inode;
     const std::string path;  // the real path, inside the folder
     const Stamp stamp;
+    const int grainSeconds;  // of the times in stamp
     // Where the block data end (the header follows).
     long long dataEnd = 0;
     // The block records the index gives: position, and a digest of the
@@ -69,7 +75,8 @@ class CMptServeFiles {
   // The digest kept for a block: its record and side data.
   static uint64_t BlockDigest(const unsigned char* record, const std::string& side);
 
-  explicit CMptServeFiles(std::string folder);
+  // Times are compared to grainSeconds (0: as the file system keeps them).
+  explicit CMptServeFiles(std::string folder, int grainSeconds = 0);
 
   // The database that `name` opens, or null (not a database of the folder).
   std::shared_ptr<const File> Open(const std::string& name);
@@ -88,6 +95,7 @@ class CMptServeFiles {
   void Keep(const std::shared_ptr<const File>& file);
 
   const std::string m_folder;    // as given
+  const int m_grainSeconds;
   std::string m_realFolder;      // with every link resolved; empty: not a folder
   mutable std::mutex m_lock;     // guards m_open
   std::list<std::shared_ptr<const File>> m_open;  // most recently used first

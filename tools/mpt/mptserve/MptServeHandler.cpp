@@ -133,7 +133,7 @@ bool CMptServeHandler::MatchesIfNoneMatch(const std::string& ifNoneMatch, const 
 }
 
 CMptServeHandler::CMptServeHandler(MptServeOptions options)
-    : m_options(std::move(options)), m_files(m_options.dir) {}
+    : m_options(std::move(options)), m_files(m_options.dir, m_options.timeGrainSeconds) {}
 
 CMptServeHandler::~CMptServeHandler() = default;
 
@@ -302,6 +302,7 @@ int CMptServeHandler::AnswerNewBlock(const MptServeRequest& request, const std::
   std::string side(size_t(box.nSideLength), '\0');
   const long long sidePosition = static_cast<long long>(position) + BIGBOX_SIZE;
   if (!CMptServeFiles::ReadAt(fd, sidePosition, side.data(), side.size())) return kNotFound;
+  // Changed in place within one grain of the file's times: not the block indexed.
   if (CMptServeFiles::BlockDigest(wire, side) != record->second) return kNotFound;
   const unsigned char* sideBytes = reinterpret_cast<const unsigned char*>(side.data());
   const bool table = CBlockAddData::IsTagThere(BLOCKADD_SUB_OFFSETS, sideBytes, box.nSideLength) >= 0;

@@ -37,6 +37,10 @@ struct MptServeOptions {
   int headerError = 0;   // answer every header request with this server error code (0: none)
   int numThreads = 5;    // the read threads the header reply asks for
   bool keepRequests = false;  // keep the requests for Requests() (tests)
+  // The grain, in seconds, to which a database file's times are compared
+  // (0: as the file system keeps them). A coarse grain stands in for a file
+  // system whose times do not move across a write in place (tests).
+  int timeGrainSeconds = 0;
   // Connections served at once. When every slot is taken and a new client
   // comes, the connection that has waited longest for its client (for a
   // request, or for room for a reply) is closed to make room for it, or with

@@ -333,17 +333,19 @@ std::string ItemPath(const tRow& row) {
 
 const std::vector<tFill>& Fills() {
   static const std::vector<tFill> fills = {
-      // The shapes field's fills at their centres, straight down.
-      {"red square (Field)", "overhead", .15, .15, 0, 0, false, {230, 40, 40}, 4, 0, true},
-      {"green square (Field/Inner)", "overhead", .30, .15, 0, 0, false, {40, 200, 60}, 4, 0, true},
-      {"blue square (root)", "overhead", .15, .30, 0, 0, false, {40, 80, 230}, 4, 0, false},
-      {"yellow square (the locked group)", "overhead", .30, .30, 0, 0, false, {240, 220, 40}, 4, 0, false},
-      {"orange rectangle (Field)", "overhead", .44, .15, 0, 0, false, {240, 140, 30}, 4, 0, true},
-      {"cyan circle (root)", "overhead", .44, .30, 0, 0, false, {40, 210, 210}, 4, 0, false},
+      // The shapes field's fills at their centres, straight down. They are
+      // painted into the terrain, whose 5-6-5 texels cut each channel to its
+      // top bits: each probe allows one level of five bits (8).
+      {"red square (Field)", "overhead", .15, .15, 0, 0, false, {230, 40, 40}, 8, 0, true},
+      {"green square (Field/Inner)", "overhead", .30, .15, 0, 0, false, {40, 200, 60}, 8, 0, true},
+      {"blue square (root)", "overhead", .15, .30, 0, 0, false, {40, 80, 230}, 8, 0, false},
+      {"yellow square (the locked group)", "overhead", .30, .30, 0, 0, false, {240, 220, 40}, 8, 0, false},
+      {"orange rectangle (Field)", "overhead", .44, .15, 0, 0, false, {240, 140, 30}, 8, 0, true},
+      {"cyan circle (root)", "overhead", .44, .30, 0, 0, false, {40, 210, 210}, 8, 0, false},
       // The imagery layer's picture lies north up: white in the west half,
       // dark grey in the east half (white as the terrain's 5-6-5 texels hold it).
-      {"imagery layer, west half (root)", "overhead", .425, .45, 0, 0, false, {247, 247, 247}, 4, 0, false},
-      {"imagery layer, east half (root)", "overhead", .475, .45, 0, 0, false, {40, 40, 40}, 4, 0, false},
+      {"imagery layer, west half (root)", "overhead", .425, .45, 0, 0, false, {251, 251, 251}, 8, 0, false},
+      {"imagery layer, east half (root)", "overhead", .475, .45, 0, 0, false, {40, 40, 40}, 8, 0, false},
       // The buildings from the south-west: flat faces, so every pixel of a
       // face has the face's shade. The tower is a plain building, which the
       // engine shades in its own grey; the hall's walls are its light grey

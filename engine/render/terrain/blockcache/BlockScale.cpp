@@ -82,14 +82,11 @@ void scale_height(float* dst, const float* src, int i, float fx, float fy) {
 }
 
 uint32_t ExpandTexel(uint16_t t, bool is555) {
-  // Each channel widened by repeating its top bits, as the rasteriser widens
-  // it: full scale stays 255, and the texture conversion, which rounds to the
-  // nearest level, gives the same texel back, so an enlarged block keeps its
-  // parent's colours instead of losing a level at every enlargement.
-  auto widen5 = [](uint32_t v) { return (v << 3) | (v >> 2); };
-  auto widen6 = [](uint32_t v) { return (v << 2) | (v >> 4); };
-  const uint32_t blue = widen5(t & 0x1F);
-  const uint32_t green = is555 ? widen5((t >> 5) & 0x1F) : widen6((t >> 5) & 0x3F);
-  const uint32_t red = is555 ? widen5((t >> 10) & 0x1F) : widen5((t >> 11) & 0x1F);
+  // Each channel's level shifted up to the top of its byte: the texture
+  // conversion, which cuts a channel to its top bits, gives the same texel
+  // back, so an enlarged block keeps its parent's colours.
+  const uint32_t blue = (t & 0x1Fu) << 3;
+  const uint32_t green = is555 ? (t & 0x3E0u) >> 2 : (t & 0x7E0u) >> 3;
+  const uint32_t red = is555 ? (t & 0x7C00u) >> 7 : ((t >> 11) & 0x1Fu) << 3;
   return blue | green << 8 | red << 16;
 }

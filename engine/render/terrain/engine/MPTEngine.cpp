@@ -112,6 +112,8 @@ int CMPTEngine::Init(int blocks) {
   // code as for the other calls that need it.
   if (manager == nullptr) return -23;
   InitValues();
+  // The spare records' two zero tables (heights and colour) are the decoded-
+  // block cache's own, zero from the start and only ever read: none to zero.
   double yDivision = 0.0;
   manager->GetHeightInfo(&yDivision, &m_dHeightOffset);
   std::memset(&m_Geo, 0, sizeof m_Geo);

@@ -11,6 +11,7 @@
 #include "engine/core/geo/LatLongTangLocalMove.h"
 #include "engine/core/geo/MeterMove.h"
 #include "engine/core/geo/GeoSystem.h"
+#include "engine/core/lomix/LomixGlobals.h"
 #include "engine/core/math/Constants.h"
 #include "tests/engine/core/geo/GeoStateFixture.h"
 
@@ -214,14 +215,18 @@ TEST_F(GeoSystemTest, SystemsFollowEveryDatabaseOpening) {
   EXPECT_TRUE(IsFlat(g_GeoSystem));
 }
 
+// The opening's flag is cleared by the first system used after it; the
+// others still follow the opening.
 TEST_F(GeoSystemTest, GlobalSystemUsedFirstStillLeavesOthersToFollow) {
   GeoDatabaseOpened(&kGlobe);
   CGeoSystem named(nullptr, "Other", nullptr, nullptr, nullptr);
   named.CalcDist(0, 0, 0, 1, 0, 0);
   EXPECT_TRUE(IsSphere(named));
   GeoDatabaseOpened(&kFlat);
+  g_NewMPT = 1;  // as the database opening sets it
   g_GeoSystem.CalcDist(0, 0, 0, 1, 0, 0);
   EXPECT_TRUE(IsFlat(g_GeoSystem));
+  EXPECT_EQ(0, g_NewMPT);
   EXPECT_DOUBLE_EQ(named.CalcDist(0, 0, 0, 3, 0, 4), 5);
   EXPECT_TRUE(IsFlat(named));
 }

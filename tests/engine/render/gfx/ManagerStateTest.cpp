@@ -106,11 +106,11 @@ TEST(GraphicsState, HeightCallBackWithoutCallbackIsMinus11) {
   CNullGraphicsManager gm;
   double h = 0;
   EXPECT_EQ(gm.GetHeightCallBack(nullptr, &h, 0, 0), -11);
-  gm.m_HeightCB = [](_MPTVIEWPOINT*, double* out, int a, int b) {
+  gm.m_HeightCB = [](_MPTVIEWPOINT*, double* out, int a, double b) {
     *out = 12.5;
-    return a + b;
+    return a + static_cast<int>(b * 2);
   };
-  EXPECT_EQ(gm.GetHeightCallBack(nullptr, &h, 3, 4), 7);
+  EXPECT_EQ(gm.GetHeightCallBack(nullptr, &h, 3, 2.5), 8);
   EXPECT_EQ(h, 12.5);
 }
 

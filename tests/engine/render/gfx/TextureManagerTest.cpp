@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -155,12 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DepthCase{32, {0x56, 0x34, 0x12, 255}, {0, 0, 0, 255}}),
     [](const ::testing::TestParamInfo<DepthCase>& info) { return "Bits" + std::to_string(info.param.depth); });
 
-// Every channel value 0 to 255, at 15 and 16 bits: each comes back as the
-// nearest level the texture holds (within half a level's step, 255 / 2n),
-// and over all 256 values the colour neither darkens nor brightens (mean
-// difference within a quarter of a level of 8 bits). Cutting each channel to
-// its top bits darkens by about half a step, 3.6 levels at 5 bits.
-TEST_F(TerrainTextures, SixteenBitChannelsRoundToTheNearestLevel) {
+// Every channel value 0 to 255, at 15 and 16 bits: each is cut to the top
+// bits the texture holds and comes back as that level widened, so a texel
+// read back with its levels shifted up (as block enlargement reads its
+// source) converts to the same texel again.
+TEST_F(TerrainTextures, SixteenBitChannelsKeepTheirTopBits) {
   std::vector<uint8_t> block(kSide * kSide * 4);
   for (int i = 0; i < kSide * kSide; ++i) {
     const int c = i % 256;
@@ -171,19 +169,13 @@ TEST_F(TerrainTextures, SixteenBitChannelsRoundToTheNearestLevel) {
     ASSERT_NE(m_textures->UpdateTexture(3, block.data(), 0, 0), nullptr);
     const auto rgba = ReadRgba(m_textures->GetTexHandle(3));
     ASSERT_EQ(rgba.size(), size_t(kSide * kSide * 4));
-    const int levels[3] = {31, depth == 16 ? 63 : 31, 31};  // red, green, blue
+    const int bits[3] = {5, depth == 16 ? 6 : 5, 5};  // red, green, blue
     for (int channel = 0; channel < 3; ++channel) {
-      double sum = 0;
-      int worst = 0;
       for (int i = 0; i < 256; ++i) {
         const int want = block[size_t(i) * 4 + size_t(2 - channel)];  // blue, green, red bytes
-        const int got = rgba[size_t(i) * 4 + size_t(channel)];
-        sum += got - want;
-        worst = std::max(worst, std::abs(got - want));
+        ASSERT_EQ(rgba[size_t(i) * 4 + size_t(channel)], Widen(want >> (8 - bits[channel]), bits[channel]))
+            << depth << " bits, channel " << channel << ", value " << want;
       }
-      const double halfStep = 255.0 / levels[channel] / 2;
-      EXPECT_LE(worst, int(std::ceil(halfStep))) << depth << " bits, channel " << channel;
-      EXPECT_LE(std::fabs(sum / 256), 0.25) << depth << " bits, channel " << channel << ": mean " << sum / 256;
     }
   }
 }

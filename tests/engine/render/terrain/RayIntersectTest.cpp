@@ -164,7 +164,6 @@ TEST(RayIntersect, RandomRaysAgreeWithALongDoubleReference) {
   EXPECT_GT(hits, 500);
 }
 
-// The parallelogram (0,0,0) + u (1,0,0) + v (0,1,0), seen along -z.
 // A ray or a shape with a NaN coordinate (a camera not placed yet, a zoom
 // scale of 0) meets nothing: no routine answers a hit with a NaN parameter.
 TEST(RayIntersect, NaNRaysAndShapesMeetNothing) {
@@ -198,6 +197,7 @@ TEST(RayIntersect, NaNRaysAndShapesMeetNothing) {
   EXPECT_EQ(RaySphereIntersect(o.data(), d.data(), nan, p.data(), &ts), 0) << "NaN radius";
 }
 
+// The parallelogram (0,0,0) + u (1,0,0) + v (0,1,0), seen along -z.
 TEST(RayParallelogram, HitsTheWholeParallelogramAndMissesJustOutsideEachEdge) {
   const float p0[3] = {0, 0, 0}, p1[3] = {1, 0, 0}, p2[3] = {0, 1, 0};
   struct Case {

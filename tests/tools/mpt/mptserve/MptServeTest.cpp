@@ -11,11 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/net/CurlDQNet.h"
+#include "engine/streaming/mpt/BlockRecord.h"
 #include "engine/streaming/net/HeaderCoder.h"
 #include "engine/streaming/net/MptNetClient.h"
 #include "engine/streaming/net/MptNetInterface.h"
@@ -216,6 +218,43 @@ TEST_F(MptServeHandlerAnswers, ADatabaseChangedInPlaceGetsNewValidators) {
   std::string again;
   EXPECT_EQ(200, handler.Answer(HeaderTarget("sample.mpt"), header, &body, &again));
   EXPECT_NE(header, again);
+}
+
+// A block whose bytes change in place while the file's size and times stay
+// (times kept to a grain coarser than the test) is no longer the block that
+// was indexed: it is refused, not served under its old validator, and served
+// again once its bytes are back.
+TEST_F(MptServeHandlerAnswers, ABlockChangedInPlaceUnderTheSameTimesIsRefused) {
+  options.timeGrainSeconds = std::numeric_limits<int>::max();
+  CMptServeHandler handler(options);
+  const nettest::TestBlock& son = db.blocks[1];
+  char pos[32];
+  std::snprintf(pos, sizeof(pos), "%llX", son.pos);
+  const std::string block = std::string("/92?sample.mpt?") + pos + "?0?1FFFF";
+  std::string body, etag;
+  ASSERT_EQ(200, handler.Answer(block, "", &body, &etag));
+  const std::string served = body;
+
+  auto writeRecord = [&](const BIGBOX& box) {
+    unsigned char wire[BIGBOX_SIZE];
+    WriteBigBox(box, wire);
+    const int fd = open(db.path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ssize_t(sizeof wire), pwrite(fd, wire, sizeof wire, off_t(son.pos)));
+    close(fd);
+  };
+  BIGBOX changed = son.box;
+  changed.nValue ^= 0x0F0F;  // still a sound record, of the same size
+  writeRecord(changed);
+  std::string tag = "unset";
+  EXPECT_EQ(404, handler.Answer(block, "", &body, &tag));
+  EXPECT_TRUE(tag.empty()) << tag;
+  EXPECT_EQ(1u, handler.OpenFiles()) << "the file kept its stamp: it is the one checked";
+
+  writeRecord(son.box);
+  EXPECT_EQ(200, handler.Answer(block, "", &body, &tag));
+  EXPECT_EQ(served, body);
+  EXPECT_EQ(etag, tag);
 }
 
 // The executable, started as the demo starts it.

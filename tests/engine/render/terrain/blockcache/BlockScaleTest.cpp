@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ios>
 #include <random>
 #include <vector>
 
@@ -102,18 +103,22 @@ TEST(BlockScale, HeightsMatchTheReference) {
 }
 
 TEST(BlockScale, TexelsExpandByTheirFormat) {
-  // Each channel widened by repeating its top bits: full scale is 255.
-  // 5-6-5: red 0x1F, green 0x3F, blue 0x1F all set.
-  EXPECT_EQ(ExpandTexel(0xFFFF, false), 0x00FFFFFFu);
-  EXPECT_EQ(ExpandTexel(0xF800, false), 0x00FF0000u);
-  EXPECT_EQ(ExpandTexel(0x07E0, false), 0x0000FF00u);
-  EXPECT_EQ(ExpandTexel(0x001F, false), 0x000000FFu);
-  EXPECT_EQ(ExpandTexel(0x8410, false), 0x00848284u);  // the middle levels 16, 32, 16
-  // 5-5-5.
-  EXPECT_EQ(ExpandTexel(0x7C00, true), 0x00FF0000u);
-  EXPECT_EQ(ExpandTexel(0x03E0, true), 0x0000FF00u);
-  EXPECT_EQ(ExpandTexel(0x001F, true), 0x000000FFu);
-  EXPECT_EQ(ExpandTexel(0x4210, true), 0x00848484u);
+  // Each channel's level shifted to the top of its byte (0x..RRGGBB), so
+  // cutting it to its top bits again gives the texel back.
+  const struct {
+    uint16_t texel;
+    bool is555;
+    uint32_t expanded;
+  } cases[] = {
+      {0xFFFF, false, 0x00F8FCF8u}, {0xF800, false, 0x00F80000u}, {0x07E0, false, 0x0000FC00u},
+      {0x001F, false, 0x000000F8u}, {0x8410, false, 0x00808080u},  // the middle levels 16, 32, 16
+      {0x0821, false, 0x00080408u},                                // the lowest level of each
+      {0x7C00, true, 0x00F80000u},  {0x03E0, true, 0x0000F800u},  {0x001F, true, 0x000000F8u},
+      {0x4210, true, 0x00808080u},  {0x8000, true, 0u},            // bit 15 is no colour
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExpandTexel(c.texel, c.is555), c.expanded) << std::hex << c.texel << (c.is555 ? " 5-5-5" : " 5-6-5");
+  }
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 
 namespace cachetest {
 
-// The bytes blue, green, red of a 5-6-5 texel, each component widened to a
-// byte by repeating its top bits: full scale is 255.
+// The bytes blue, green, red of a 5-6-5 texel, each component in the top
+// bits of its byte.
 inline uint32_t Bytes565(uint16_t t) {
   const uint32_t r = (t >> 11) & 0x1F, g = (t >> 5) & 0x3F, b = t & 0x1F;
-  return ((b << 3) | (b >> 2)) | ((g << 2) | (g >> 4)) << 8 | ((r << 3) | (r >> 2)) << 16;
+  return (b << 3) | (g << 2) << 8 | (r << 3) << 16;
 }
 
 // What an enlargement by 2^i of the area at (sx + fx, sy + fy) of a grid
