@@ -69,6 +69,12 @@ bool SplitFolder(const std::string& folder, std::string* parent, std::string* na
 CPackageUnpacker::~CPackageUnpacker() { Stop(); }
 
 void CPackageUnpacker::SweepLeftovers() {
+  // Only a temporary folder that is there already: a sweep at the start
+  // makes none (GetTempPath would), so a viewer that unpacks nothing leaves
+  // nothing behind.
+  char product[FOLDER_PATH_SIZE] = {};
+  struct stat st {};
+  if (!GetTempPathX(product) || ::lstat(product, &st) != 0) return;
   char temp[FOLDER_PATH_SIZE] = {};
   if (GetTempPath(sizeof temp, temp) == 0 || temp[0] != '/') return;
   std::string parent = temp;

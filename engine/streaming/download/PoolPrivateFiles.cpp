@@ -79,8 +79,12 @@ std::string PoolPrivateFilePath(const char* file) {
 
 void RemovePoolPrivateFolder() {
   std::lock_guard<std::mutex> hold(g_lock);
-  const std::string folder = FolderOf(static_cast<long>(::getpid()));
+  // Only a temporary folder that is there already: the removal makes none
+  // (GetTempPath would), so a pool that fetched nothing leaves nothing.
+  char product[FOLDER_PATH_SIZE] = {};
   struct stat st {};
+  if (!GetTempPathX(product) || ::lstat(product, &st) != 0) return;
+  const std::string folder = FolderOf(static_cast<long>(::getpid()));
   if (folder.empty() || ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   ::nftw(folder.c_str(), &RemoveOne, 8, FTW_DEPTH | FTW_PHYS);
 }
