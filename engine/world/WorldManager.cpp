@@ -75,15 +75,19 @@ int CWorldManager::Init(void* window, int type, _LomixInit* init) {
   m_unpacker.SweepLeftovers();
   // The objects manager makes the sky (visual type 1) through this maker.
   InstallSkyVisual();
-  auto* registry = new CLomixTypesManager;
-  InstallLoadableMakers(*registry);
-  auto* types = new CWorldTypes(registry);
-  auto* objects = new CLomixObjectsManager(types->Get());
-  types->SetUser(objects);
-  SetManagers(types, new CWorldObjects(objects), new CWorldExtraData(objects));
-  InstallPseudoColourTables(*registry);
-  InstallGeoTextureImages(registry);
-  InstallLinePatternTypes(registry);
+  // A second start of the engine in one process keeps the managers of the
+  // first (SetManagers keeps what it has): new ones made here would be lost.
+  if (m_pTypes == nullptr) {
+    auto* registry = new CLomixTypesManager;
+    InstallLoadableMakers(*registry);
+    auto* types = new CWorldTypes(registry);
+    auto* objects = new CLomixObjectsManager(types->Get());
+    types->SetUser(objects);
+    SetManagers(types, new CWorldObjects(objects), new CWorldExtraData(objects));
+    InstallPseudoColourTables(*registry);
+    InstallGeoTextureImages(registry);
+    InstallLinePatternTypes(registry);
+  }
   return CreateGraphicManager(window, type, init);
 }
 

@@ -1,5 +1,10 @@
 #include "wximpl/sync/Event.h"
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include "wximpl/sync/EventThread.h"
 #include "wximpl/sync/NamedEvents.h"
 #include "wximpl/sync/WaitContext.h"
@@ -9,6 +14,8 @@ namespace orvsync {
 
 namespace {
 std::atomic<int64_t> g_liveHandles{0};
+// Where an event's check word lies from its start; -1 before the first event.
+std::atomic<std::ptrdiff_t> g_magicOffset{-1};
 }  // namespace
 
 void NotifyList::Link(WaitNode* node) {
@@ -65,7 +72,19 @@ bool NotifyList::Release(bool one) {
 }
 
 Event::Event(bool initiallySignalled) : m_signalled(initiallySignalled) {
+  // The word's place is the same in every event: the first member after the
+  // object's table pointer.
+  g_magicOffset.store(reinterpret_cast<const char*>(&m_magic) - reinterpret_cast<const char*>(this),
+                      std::memory_order_relaxed);
   g_liveHandles.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool Event::IsEventMemory(const void* handle) {
+  const std::ptrdiff_t offset = g_magicOffset.load(std::memory_order_relaxed);
+  if (offset < 0) return false;
+  uint32_t magic = 0;
+  std::memcpy(&magic, static_cast<const char*>(handle) + offset, sizeof magic);
+  return magic == kMagic;
 }
 
 Event::~Event() {
@@ -118,8 +137,7 @@ void Event::OnLastReference() {
 
 Event* EventFromHandle(HANDLE handle) {
   if (!handle || handle == INVALID_HANDLE_VALUE) return nullptr;
-  Event* e = static_cast<Event*>(handle);
-  return e->IsValid() ? e : nullptr;
+  return Event::IsEventMemory(handle) ? static_cast<Event*>(handle) : nullptr;
 }
 
 void ReleaseEvent(Event* e) {

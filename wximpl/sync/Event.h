@@ -65,6 +65,13 @@ class SafeCond {
 };
 
 class Event {
+  // A plain word placed first among the members and read as plain memory
+  // before any call through a handle (EventFromHandle), so that a handle
+  // that is no event is refused without an access through an object it is
+  // not.
+  static constexpr uint32_t kMagic = 0x4F725645;
+  uint32_t m_magic = kMagic;
+
  public:
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
@@ -110,6 +117,9 @@ class Event {
   bool m_named = false;  // set once, before the handle is published
 
   bool IsValid() const { return m_magic == kMagic; }
+  // Whether the memory at handle holds an event's word: read as bytes at the
+  // word's place in every event (no event made yet: none is valid).
+  static bool IsEventMemory(const void* handle);
 
  protected:
   explicit Event(bool signalled);
@@ -121,11 +131,6 @@ class Event {
   std::atomic<bool> m_signalled;
   NotifyList m_notify;  // the waiter registry
 
- private:
-  // A plain member read before any call through the object, so that a
-  // handle that is no event is refused without calling through it.
-  static constexpr uint32_t kMagic = 0x4F725645;
-  uint32_t m_magic = kMagic;
 };
 
 // Released by a signal all at once, and signalled until Reset.
