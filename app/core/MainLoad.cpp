@@ -265,12 +265,12 @@ void CMain::DeleteGroupDuringLoad(CInfoTree& tree, HTREEITEM group) {
   // by the entry's path, the objects read after this would make the group
   // again, or join the first group of that path: a sibling of the same name
   // that the page never deleted, which would then go with them.
+  if (!tree.IsTreeItem(m_hDeletedHolder)) m_hDeletedHolder = tree.AddGroup(kDeletedHolderName, 0, 0, 0);
   for (std::vector<_CGroupHelper>& table : tree.m_GroupArrays)
-    for (_CGroupHelper& entry : table) {
-      if (!branch.count(entry.m_hNode)) continue;
-      if (!tree.IsTreeItem(m_hDeletedHolder)) m_hDeletedHolder = tree.AddGroup(kDeletedHolderName, 0, 0, 0);
-      entry.m_hNode = m_hDeletedHolder;
-    }
+    for (_CGroupHelper& entry : table)
+      if (branch.count(entry.m_hNode)) entry.m_hNode = m_hDeletedHolder;
+  // So does a record that names its group by the path, or a path below it.
+  tree.SendPathAside(path, m_hDeletedHolder);
 }
 
 void CMain::DeleteGroupsDeletedDuringLoad() {
@@ -280,6 +280,7 @@ void CMain::DeleteGroupsDeletedDuringLoad() {
   m_hDeletedHolder = 0;
   auto* tree = dynamic_cast<CInfoTree*>(GetControl(CONTROL_INFO_TREE));
   if (!tree) return;
+  tree->ForgetPathsSentAside();
   if (holder && tree->IsTreeItem(holder) && tree->IsGroupItem(holder)) tree->DeleteBranch(holder, 1, 0);
   // A group at a deleted group's path that was not there right after the
   // deletion was made again by a record naming that path; the group that

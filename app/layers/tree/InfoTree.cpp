@@ -394,9 +394,40 @@ HTREEITEM CInfoTree::OrderedPlace(HTREEITEM parent, int index) {
   return item ? item : TVI_FIRST;
 }
 
+namespace {
+
+// A path without the backslashes at its ends, as FindItem reads it.
+std::string TrimmedPath(const char* path) {
+  const std::string text(path ? path : "");
+  const std::size_t first = text.find_first_not_of('\\');
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of('\\') - first + 1);
+}
+
+}  // namespace
+
+void CInfoTree::SendPathAside(const CString& path, HTREEITEM holder) {
+  std::string trimmed = TrimmedPath(path);
+  if (!trimmed.empty() && IsTreeItem(holder)) m_PathsSentAside.emplace_back(std::move(trimmed), holder);
+}
+
 HTREEITEM CInfoTree::InsertItemToGroup(CTreeData* data, HTREEITEM group) {
   if (!data) return 0;
   if (group != TVI_ROOT && !(IsTreeItem(group) && IsGroupItem(group))) group = 0;
+  if (!group && !m_PathsSentAside.empty() && !data->m_strGroupPath.IsEmpty()) {
+    // A record naming its group by path: at or below a deleted group, the
+    // path now leads to a namesake the page kept, or would make the deleted
+    // group again.
+    const std::string path = TrimmedPath(data->m_strGroupPath);
+    for (const auto& [aside, holder] : m_PathsSentAside) {
+      const bool below = path.size() > aside.size() && path.compare(0, aside.size(), aside) == 0 &&
+                         path[aside.size()] == '\\';
+      if ((path == aside || below) && IsTreeItem(holder)) {
+        group = holder;
+        break;
+      }
+    }
+  }
   HTREEITEM parent = TVI_ROOT;
   if (!data->m_strGroupPath.IsEmpty()) {
     if (group)

@@ -16,6 +16,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 // Whoever sees the tree sees its accessor, OvGetSafeControl<CInfoTree*>.
@@ -173,6 +175,11 @@ class CInfoTree : public CControlData {
   // An entry under an earlier entry parent (any other parent: none), name
   // being what its path adds after the parent's path and a backslash.
   void AddToGroupTable(int table, int parent, const CString& name, HTREEITEM node);
+  // While a load runs after the page deleted a group: an object whose record
+  // names its group by a path at or below path goes into holder, not into
+  // the group that path now leads to (a namesake the page kept).
+  void SendPathAside(const CString& path, HTREEITEM holder);
+  void ForgetPathsSentAside() { m_PathsSentAside.clear(); }
   void SetGroupArryValid() { m_bGroupArryValid = 1; }
   virtual void SetGroupArryNotValid();
   virtual void SetExpandForSelected() {}
@@ -208,6 +215,8 @@ class CInfoTree : public CControlData {
   // InsertGroupBelow have made (a measure of their work: each is one step,
   // however many children the parent has).
   std::size_t m_nGroupWalkSteps = 0;
+  // The paths of SendPathAside, without outer backslashes, and their holders.
+  std::vector<std::pair<std::string, HTREEITEM>> m_PathsSentAside;
 
  private:
   // Reports one node deleted and lets go of its item (and the object's

@@ -42,6 +42,13 @@ std::string ShapeIn(int key, const std::string& name, int group) {
          std::to_string(group) + " 0 1 (Dscrip) <{>" + name + "<}>\n";
 }
 
+// The same polygon with its group named by path, in the older tree item
+// form.
+std::string ShapeAt(int key, const std::string& name, const std::string& path) {
+  return std::to_string(key) + " = 1 1 0 0 0 230 40 40 2 4 17 0 50 18 0 50 18 0 49 17 0 49 0 (InTr) <{>" + path +
+         "<}> 0 1 (Dscrip) <{>" + name + "<}>\n";
+}
+
 // The page's event site helpers: found() logs under a name, for each tree
 // path, 1 when the tree has it.
 constexpr const char* kFound =
@@ -97,6 +104,38 @@ TEST_F(DeletesDuringLoad, ASiblingOfTheDeletedGroupsNameStaysWithItsOwnObjects) 
   auto logged = hosttest::Logged(run.out);
   ASSERT_EQ(logged["deleted"], (std::vector<double>{1, 1})) << run.out;
   EXPECT_EQ(logged["tree"], (std::vector<double>{1, 1, 0, 0, 1})) << run.out;
+}
+
+// Records of the older form name their group by path: after the page
+// deleted the first "Dup", the paths "Dup" and "Dup\Sub" lead to the
+// second one. What they name belongs to the deleted group (a path always
+// led to the first of the name), so none of it joins the kept namesake or
+// makes a group under it, while the kept group's own shape, named by its
+// table line, stays there. Before, the older records' shapes and their
+// new "Sub" group stayed in the kept "Dup".
+TEST_F(DeletesDuringLoad, RecordsNamingTheDeletedGroupsPathDoNotJoinItsNamesake) {
+  const std::string project =
+      Project("old.ovh", ProjectText(Groups({"Dup", "Dup", "Keep"}) + "[2D_PRIMITIVES]\n" + ShapeIn(0, "Second", 1) +
+                                     ShapeAt(1, "Top", "Dup") + ShapeAt(2, "Deep", "Dup\\Sub") +
+                                     ShapeAt(3, "Kept", "Keep")));
+  const std::string page =
+      std::string(kFound) +
+      "var loaded = 0, done = 0;\n"
+      "plugin.setEventSite({ OnloadFinished: function () { loaded++; },\n"
+      "  OnOrvandelMessage: function (text) {\n"
+      "    if (done || String(text).indexOf('Buffering (3D Objects)') < 0) return;\n"
+      "    done = 1;\n"
+      "    plugin.DeleteItem(plugin.FindItem('Dup'));\n"
+      "  } });\n"
+      "plugin.LoadEx('" + project + "', '', '', false);\n"
+      "host.runUntil(function () { return loaded > 0; });\n"
+      "found('tree', ['Dup\\\\Second', 'Dup\\\\Top', 'Dup\\\\Sub', 'Top', 'Deep', 'Keep\\\\Kept']);\n";
+
+  const orvtest::tToolRun run = RunPage("old.js", page);
+  ASSERT_EQ(run.code, 0) << run.err << run.out;
+  EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << run.err;
+  auto logged = hosttest::Logged(run.out);
+  EXPECT_EQ(logged["tree"], (std::vector<double>{1, 0, 0, 0, 0, 1})) << run.out;
 }
 
 // A group deleted from the message that clears the message bar after a
