@@ -71,6 +71,8 @@ class CHud {
   // The drawing context of the 2D parts (null: the platform's, which draws
   // nothing). Not owned.
   void SetDC(IHudDC* dc) { m_pDC = dc; }
+  // The window the display draws over; null without.
+  IHudWindow* GetWindow() const { return m_pWindow; }
   IHudDC& DC();
   // Whether the central controller is loading or closing a project
   // (defaults: the application's services).
@@ -180,7 +182,7 @@ class CHud {
   int m_bNeedInitControl = 1;
   int m_bStripSaved = 0;
   CHudControl m_Control;
-  CHudPanBars m_PanBars;
+  CHudPanBars m_PanBars{this};
   CHudInstruments m_Instruments;
   double m_dBlink = 0;
 

@@ -343,26 +343,7 @@ void CHud::DrawMeasureScale() {
     TextOutPositionHelper(world[0], world[2], cx + 15, cy - 11, cx + 15, cy + 1);
 }
 
-void CHud::DrawPanBars() {
-  if (!m_pWindow) return;
-  int w = 0, h = 0;
-  m_pWindow->GetHudClientSize(w, h);
-  m_PanBars.CreateBars(CHudRect{0, 0, w, h}, (m_nHudLayers & kLayerPanBars) != 0, g_nCycleCount);
-  if (m_PanBars.GetVisibleBarWidth() == 0) return;
-  int cx = 0, cy = 0;
-  m_pWindow->GetHudCursor(cx, cy);
-  unsigned bars = 0;
-  const bool onBar = IsPtOnHudPanBar(cx, cy, &bars) != 0;
-  if (onBar && g_bMousePause) g_bMousePause = 0;
-  // The bars' brushes: two greys and the highlight.
-  static const unsigned long Gray1Brush = 0x8C8C8C, Gray2Brush = 0xC0C0C0, HighlightBrush = 0xFFFFFF;
-  IHudDC& dc = DC();
-  for (int bar = 0; bar < 4; ++bar) {
-    const bool lit = bar == CHudPanBars::kBottom && bars == CHudPanBars::kBottomBit;
-    dc.FrameRegion(m_PanBars.m_Region[bar], lit ? HighlightBrush : Gray1Brush, 1, 2);
-    dc.FrameRegion(m_PanBars.m_Region[bar], lit ? HighlightBrush : Gray2Brush, 1, 1);
-  }
-}
+void CHud::DrawPanBars() { m_PanBars.DrawBars(&DC()); }
 
 // Bitmaps carry no pixels on this platform (GetBitmap reports none), so no
 // mask is ever made; a missing context or bitmap is an internal error.
