@@ -109,6 +109,7 @@ int CPrimitive2Cone::Draw() {
   m_dRadiusZ = m_dRadiusX;
   m_pVectors.reset();
   const int n = m_nNumOfSegments;
+  // Fewer than 3 leave no side to mesh; more would wrap the 16-bit indices.
   if (n < kMinSegments || n > kMostSegments) return 0;
   std::vector<double> vertices(3 * size_t(n) + 3);
   CalcBasePoints(vertices.data());

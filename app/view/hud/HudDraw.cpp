@@ -39,6 +39,24 @@ void CHud::SetHudDimensions() {
   DC().SelectFont(13, 8, 0, "");
 }
 
+void CHud::SetHudFrame(int left, int top, int right, int bottom) {
+  m_Instruments.SetHudFrame(left, top, right, bottom);
+}
+
+void CHud::SetDirection(int width, int centreX, int y, int ticks, int span) {
+  m_Instruments.SetDirection(width, centreX, y, ticks, span);
+}
+
+void CHud::SetArtHorizon(int height, int degreesPerLine, int inner, int outer, int tick) {
+  int rw = m_nWidth, rh = m_nHeight;
+  if (m_pWindow) m_pWindow->GetHudClientSize(rw, rh);
+  m_Instruments.SetArtHorizon(height, degreesPerLine, inner, outer, tick, ViewServices().GetZoomFactor(), rw, rh);
+}
+
+void CHud::SetSpeedCounter(int x, int y) { m_Instruments.SetSpeedCounter(x, y); }
+
+void CHud::SetElevationCounter(int x, int y) { m_Instruments.SetElevationCounter(x, y); }
+
 void CHud::DrawFrame() {
   const CHudInstruments& g = m_Instruments;
   IHudDC& dc = DC();
@@ -186,6 +204,10 @@ void CHud::DrawArtHorizon(double pitch, double roll, double target) {
   }
 }
 
+void CHud::DrawCompass() {
+  if (m_pPlane) DrawCompass(m_pPlane->m_dViewYaw);
+}
+
 void CHud::DrawCompass(double viewYaw) {
   IHudDC& dc = DC();
   dc.SelectPen(m_Pen[kThinPlane]);
@@ -271,17 +293,20 @@ void CHud::DrawGpsDir(const std::string& text) {
   dc.SelectFont(13, 8, 0, "");
 }
 
-void CHud::TextOutPositionHelper(double x, double y, int x1, int y1, int x2, int y2) {
+std::string CHud::LatLongToUser(double value, int& chars) {
+  const double above = m_pPlane ? m_pPlane->GetHeightAboveGround() : 0;
+  return ::LatLongToUser(value, CUnits::m_LocationType, CUnits::m_LatLongUnit, above, chars);
+}
+
+void CHud::TextOutPositionHelper(double x, double y, CPoint p1, CPoint p2) {
   if (CUnits::m_LocationType) {
-    const double above = m_pPlane ? m_pPlane->GetHeightAboveGround() : 0;
     int chars = 0;
-    OffsetTextOut("Lat: " + LatLongToUser(y, CUnits::m_LocationType, CUnits::m_LatLongUnit, above, chars), x1, y1, 0);
-    OffsetTextOut("Long: " + LatLongToUser(x, CUnits::m_LocationType, CUnits::m_LatLongUnit, above, chars), x2, y2,
-                  0);
+    OffsetTextOut("Lat: " + LatLongToUser(y, chars), p1.x, p1.y, 0);
+    OffsetTextOut("Long: " + LatLongToUser(x, chars), p2.x, p2.y, 0);
     return;
   }
-  OffsetTextOut(Format("X: %.1lf", x), x1, y1, 0);
-  OffsetTextOut(Format("Y: %.1lf", y), x2, y2, 0);
+  OffsetTextOut(Format("X: %.1lf", x), p1.x, p1.y, 0);
+  OffsetTextOut(Format("Y: %.1lf", y), p2.x, p2.y, 0);
 }
 
 void CHud::DrawTextHud() {
@@ -308,7 +333,8 @@ void CHud::DrawTextHud() {
   std::snprintf(text, sizeof text, "Alt: %.2lf %s %s", v, unit, absolute ? "" : "Above Ground");
   OffsetTextOut(text, altX, y, 0);
   const int f = altX + 150 + (absolute ? 0 : 40);
-  TextOutPositionHelper(m_pPlane->m_dX, m_pPlane->m_dY, f, y, f + (CUnits::m_LocationType ? 110 : 76), y);
+  const int second = f + (CUnits::m_LocationType ? 110 : 76);
+  TextOutPositionHelper(m_pPlane->m_dX, m_pPlane->m_dY, CPoint(f, y), CPoint(second, y));
 }
 
 void CHud::DrawMeasureScale() {
@@ -340,7 +366,7 @@ void CHud::DrawMeasureScale() {
   dc.MoveTo(cx, cy - 4), dc.LineTo(cx, cy + 5);
   double world[3];
   if (m_pWindow->GetHudWorldUnderCursor(world))
-    TextOutPositionHelper(world[0], world[2], cx + 15, cy - 11, cx + 15, cy + 1);
+    TextOutPositionHelper(world[0], world[2], CPoint(cx + 15, cy - 11), CPoint(cx + 15, cy + 1));
 }
 
 void CHud::DrawPanBars() { m_PanBars.DrawBars(&DC()); }
