@@ -11,7 +11,8 @@
 // HudInstruments.h and HudDraw.cpp; nothing draws them.
 //
 // Sources: Hud.cpp (layers, colours, frame, mouse, message
-// bar, unloading), HudDraw.cpp (instruments and pan bars).
+// bar, unloading), HudDraw.cpp (instruments), HudPanBars.cpp (the pan
+// bars, which DrawPanBars hands the drawing context).
 // Threads: the browser's thread only.
 #pragma once
 

@@ -1,5 +1,5 @@
-// The head-up display's flight instruments and the pan bars' drawing, into
-// the display's drawing context. Nothing in the application calls them:
+// The head-up display's flight instruments and their layout, drawn into
+// the display's drawing context (the pan bars draw themselves). Nothing in the application calls them:
 // DrawHud draws only the navigation control.
 #include <cmath>
 #include <cstdio>
