@@ -228,7 +228,7 @@ class CViewServicesImpl : public IViewServices {
     if (CPlane* plane = OVGetPlane()) plane->Stop();
   }
   void SetCameraMode(int mode, int kind) override {
-    if (CPlane* plane = OVGetPlane()) plane->SetMode(mode, kind, -1, 0, 0);
+    if (CPlane* plane = OVGetPlane()) plane->SetMode(static_cast<CPlane::PLANE_MODE>(mode), kind, -1, 0, 0);
   }
   void SetCurrentPlay(void* item) override {
     if (CPlane* plane = OVGetPlane()) plane->SetCurrentPlay(static_cast<CTreeData*>(item));
@@ -299,14 +299,14 @@ class CViewServicesImpl : public IViewServices {
     if (CRoute* route = OVGetRoute()) route->SetReference(static_cast<unsigned>(pattern), object);
   }
   int SetPlaneMode(int mode, int subMode, unsigned object) override {
-    return OVGetPlane() ? OVGetPlane()->SetMode(mode, subMode, object, 0, 0) : 0;
+    return OVGetPlane() ? OVGetPlane()->SetMode(static_cast<CPlane::PLANE_MODE>(mode), subMode, object, 0, 0) : 0;
   }
   int PushPopPosition(int push) override { return OVGetPlane() ? OVGetPlane()->PushPopPosition(push) : 0; }
   int JumpToID(unsigned object) override { return OVGetPlane() ? OVGetPlane()->JumpToID(object) : 0; }
   int SetPlaneAttach(int mode, unsigned object) override {
     CPlane* plane = OVGetPlane();
     if (!plane) return 0;
-    plane->SetPlaneAttach(mode, object);
+    plane->SetPlaneAttach(static_cast<CPlane::ATTACH_MODE>(mode), object);
     return 1;
   }
 };

@@ -74,13 +74,14 @@ int CPrimitive2Cylinder::Draw() {
   m_dRadiusZ = m_dRadiusX;
   m_pVectors.reset();
   const int n = m_nNumOfSegments;
+  // Fewer than 3 leave no side to mesh; more would wrap the 16-bit indices.
   if (n < kMinSegments || n > kMostSegments) return 0;
   std::vector<double> vertices(6 * size_t(n));
   CalcBasePoints(vertices.data());
   tSolidLists lists;
-  // A regular outline is convex, so the prism is always made.
+  // A failed expansion leaves its triangle list partly unwritten: the mesh goes without lists, not with those indices.
   if (!MakeExpand(n, vertices.data(), lists.triangleCount, lists.triangles, lists.lineCount, lists.lines, m_dHeight))
-    return 0;
+    lists.Clear();
   return DrawMesh(2 * n, vertices.data(), lists, 0, false);
 }
 
@@ -108,6 +109,7 @@ int CPrimitive2Cone::Draw() {
   m_dRadiusZ = m_dRadiusX;
   m_pVectors.reset();
   const int n = m_nNumOfSegments;
+  // Fewer than 3 leave no side to mesh; more would wrap the 16-bit indices.
   if (n < kMinSegments || n > kMostSegments) return 0;
   std::vector<double> vertices(3 * size_t(n) + 3);
   CalcBasePoints(vertices.data());

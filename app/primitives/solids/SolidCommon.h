@@ -44,9 +44,13 @@ struct tSolidLists {
   tSolidLists() = default;
   tSolidLists(const tSolidLists&) = delete;
   tSolidLists& operator=(const tSolidLists&) = delete;
-  ~tSolidLists() {
+  ~tSolidLists() { Clear(); }
+  // Releases both lists and leaves them empty.
+  void Clear() {
     delete[] triangles;
     delete[] lines;
+    triangles = lines = nullptr;
+    triangleCount = lineCount = 0;
   }
   int triangleCount = 0, lineCount = 0;
   unsigned short* triangles = nullptr;

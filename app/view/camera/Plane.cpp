@@ -37,7 +37,9 @@ class CPlaneRouteCamera : public IRouteCamera {
   void AlignPlaneToCamera(int keepPitch) override { m_Plane.AlignPlaneToCamera(keepPitch); }
   int PushPopPosition(int push) override { return m_Plane.PushPopPosition(push); }
   void Stop() override { m_Plane.Stop(); }
-  int SetMode(int mode, int kind) override { return m_Plane.SetMode(mode, kind, static_cast<unsigned>(-1), 0, 0); }
+  int SetMode(int mode, int kind) override {
+    return m_Plane.SetMode(static_cast<CPlane::PLANE_MODE>(mode), kind, static_cast<unsigned>(-1), 0, 0);
+  }
   int JumpToPosition(double x, double y, double height, double yaw, double pitch, double roll) override {
     return m_Plane.JumpToPosition(x, y, height, yaw, pitch, roll);
   }
@@ -75,6 +77,8 @@ void CPlane::AttachView(CViewInput* input, CRoute* route) {
 // No fatal assertion for angles beyond +-10000: a page or a project can give
 // such an angle (a FlyTo yaw of 20000), and ending the browser's process for
 // it would be a crash on outside input; fmod folds any finite angle.
+// Angles reach here from pages and project files: one beyond +-10000 or
+// not finite is folded or taken as 0, not a fatal assertion ending the viewer.
 void CPlane::CutAngle(double* angle) {
   if (!angle) return;
   if (!std::isfinite(*angle)) {

@@ -60,11 +60,25 @@ class CPlane {
   // The number of zoom levels, and the largest zoom distance (metres).
   static constexpr int kZoomLevelCount = 5;
   static constexpr double kMaxZoomDistance = 15000000;
-  // The camera modes used: free flight, following the route manager, flying
-  // to or following an object or a saved location.
-  static constexpr int kModeFree = 0;
-  static constexpr int kModeRoute = 1;
-  static constexpr int kModeAttached = 3;
+  // The camera modes: free flight, following the route manager, flying to
+  // or following an object or a saved location. No other value is used.
+  enum PLANE_MODE : int { kModeFree = 0, kModeRoute = 1, kModeAttached = 3 };
+  // The sub-modes of mode 3: where the camera sees the object from (behind,
+  // above, below, one side, the other side, behind and above, riding in it,
+  // from a fixed ground point with the optical zoom, along its approach),
+  // and the flight to the played saved location.
+  enum ATTACH_MODE : int {
+    kAttachBehind = 0,
+    kAttachAbove = 1,
+    kAttachBelow = 2,
+    kAttachSide = 3,
+    kAttachOtherSide = 4,
+    kAttachFollow = 5,
+    kAttachRide = 6,
+    kAttachGround = 7,
+    kAttachApproach = 8,
+    kAttachPlayedLocation = 9
+  };
 
   // Zeroes the state and sets the flight model's defaults.
   CPlane();
@@ -247,10 +261,10 @@ class CPlane {
   // saved location (kind 9). 1, or 0 when refused. Throws "Object was
   // deleted by client" when the page deleted the object while it was told
   // of the new input mode (the camera is free then).
-  int SetMode(int mode, int kind, unsigned id, double x, double y);
-  int CloseCurrentPlaneMode(int mode);
+  int SetMode(PLANE_MODE mode, int kind, unsigned id, double x, double y);
+  int CloseCurrentPlaneMode(PLANE_MODE mode);
   // An object's command attaching the camera: the sub-mode is kept as asked.
-  void SetPlaneAttach(int attachMode, unsigned id);
+  void SetPlaneAttach(ATTACH_MODE attachMode, unsigned id);
   // 0 for an object that moves (attached, a vehicle, a moving video).
   static int IsStatic(CMoveable2* object);
   // Deletes the active movement (the zoom movement is kept).
@@ -341,8 +355,9 @@ class CPlane {
   int m_bWaitStarted = 0;
 
   // Mode and movement.
-  int m_PlaneMode = kModeFree;
-  int m_AttachMode = 5;
+  PLANE_MODE m_PlaneMode = kModeFree;
+  // One of ATTACH_MODE.
+  int m_AttachMode = kAttachFollow;
   double m_dFollowDistance = 300;
   unsigned m_nAttachedObject = static_cast<unsigned>(-1);
   int m_nSavedZoomIndex = 2;
@@ -400,7 +415,7 @@ class CPlane {
   struct tPose {
     double x, y, height, yaw, pitch, roll, deltaYaw, deltaPitch, viewYaw, viewPitch, speed;
     _MPTVIEWPOINT record;
-    int mode;
+    PLANE_MODE mode;
   };
   tPose SavePose() const;
   void RestorePose(const tPose& pose);

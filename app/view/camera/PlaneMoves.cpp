@@ -40,9 +40,6 @@ constexpr double kFlyToPitch = -50;
 constexpr int kInputNormal = 0;
 constexpr int kInputMoving = 2;
 constexpr int kInputEditing = 11;
-// The attach sub-modes the mode machine treats apart.
-constexpr int kAttachRide = 6, kAttachGround = 7, kAttachApproach = 8, kAttachPlayedLocation = 9;
-constexpr int kAttachAfterRide = 5;
 // The view spot made for a location that has only a viewpoint.
 constexpr double kViewpointSpotDistance = 1000;
 // The distance factor of the render window's fly in and out.
@@ -220,7 +217,7 @@ int CPlane::IsStatic(CMoveable2* object) {
   return 1;
 }
 
-int CPlane::CloseCurrentPlaneMode(int mode) {
+int CPlane::CloseCurrentPlaneMode(PLANE_MODE mode) {
   ClearMovement();
   if (mode == kModeRoute) {
     if (m_pRoute) m_pRoute->Stop();
@@ -233,21 +230,21 @@ int CPlane::CloseCurrentPlaneMode(int mode) {
       CSerialNum* entry = m_pArmy ? m_pArmy->GetObject(m_nAttachedObject) : nullptr;
       if (auto* video = dynamic_cast<CVideoOnTerrain*>(entry)) video->ShowProjector(1);
       if (auto* object = dynamic_cast<CMoveable2*>(entry)) object->Show(1);
-      m_AttachMode = kAttachAfterRide;
+      m_AttachMode = kAttachFollow;
     }
   }
   return 1;
 }
 
-void CPlane::SetPlaneAttach(int attachMode, unsigned id) {
+void CPlane::SetPlaneAttach(ATTACH_MODE attachMode, unsigned id) {
   m_bKeepAttachMode = 1;
   SetMode(kModeAttached, attachMode, id, 0, 0);
 }
 
-int CPlane::SetMode(int mode, int kind, unsigned id, double x, double y) {
+int CPlane::SetMode(PLANE_MODE mode, int kind, unsigned id, double x, double y) {
   RecordMove("SetMode", {double(mode), double(kind), id == kNone ? -1.0 : double(id)});
   if (mode == m_PlaneMode && m_pCurrentPlay) return 1;
-  const int previous = m_PlaneMode;
+  const PLANE_MODE previous = m_PlaneMode;
   CloseCurrentPlaneMode(previous);
   if (!m_pRender) return 0;
 

@@ -11,7 +11,8 @@
 // HudInstruments.h and HudDraw.cpp; nothing draws them.
 //
 // Sources: Hud.cpp (layers, colours, frame, mouse, message
-// bar, unloading), HudDraw.cpp (instruments and pan bars).
+// bar, unloading), HudDraw.cpp (instruments), HudPanBars.cpp (the pan
+// bars, which DrawPanBars hands the drawing context).
 // Threads: the browser's thread only.
 #pragma once
 
@@ -24,6 +25,7 @@
 #include "app/view/hud/HudInstruments.h"
 #include "app/view/hud/HudPanBars.h"
 #include "app/view/hud/HudText.h"
+#include "wximpl/geometry/Point.h"
 
 class CBitmap;
 class CPlane;
@@ -71,6 +73,8 @@ class CHud {
   // The drawing context of the 2D parts (null: the platform's, which draws
   // nothing). Not owned.
   void SetDC(IHudDC* dc) { m_pDC = dc; }
+  // The window the display draws over; null without.
+  IHudWindow* GetWindow() const { return m_pWindow; }
   IHudDC& DC();
   // Whether the central controller is loading or closing a project
   // (defaults: the application's services).
@@ -129,12 +133,23 @@ class CHud {
 
   // --- The instruments and the pan bars (HudDraw.cpp; nothing calls them)
   void SetHudDimensions();
+  // The layout of the instruments (m_Instruments): the frame, the yaw tape,
+  // the horizon ladder (sized by the render settings' zoom factor and the
+  // window's client area) and the two counters.
+  void SetHudFrame(int left, int top, int right, int bottom);
+  void SetDirection(int width, int centreX, int y, int ticks, int span);
+  void SetArtHorizon(int height, int degreesPerLine, int inner, int outer, int tick);
+  void SetSpeedCounter(int x, int y);
+  void SetElevationCounter(int x, int y);
   void DrawFrame();
   void DrawCenterSign();
   void DrawSmallCenter();
   void DrawBigCenter();
   void DrawYaw(double yaw, double target);
   void DrawArtHorizon(double pitch, double roll, double target);
+  // The compass arrow towards the camera's view heading (nothing without
+  // the camera), or towards the given view yaw.
+  void DrawCompass();
   void DrawCompass(double viewYaw);
   void DrawSpeed(double v);
   void DrawHeight(double v);
@@ -152,7 +167,10 @@ class CHud {
   void DrawMeasureScale();
   // The position (x, y) as latitude and longitude or as X and Y, at the two
   // points.
-  void TextOutPositionHelper(double x, double y, int x1, int y1, int x2, int y2);
+  void TextOutPositionHelper(double x, double y, CPoint p1, CPoint p2);
+  // A latitude or longitude in the user's location type and unit, with the
+  // camera's height above the ground choosing the decimals.
+  std::string LatLongToUser(double value, int& chars);
   void DrawPanBars();
   // A monochrome mask of the bitmap with the key colour as background (-1:
   // the colour of its first pixel), and the bitmap drawn through it.
@@ -180,7 +198,7 @@ class CHud {
   int m_bNeedInitControl = 1;
   int m_bStripSaved = 0;
   CHudControl m_Control;
-  CHudPanBars m_PanBars;
+  CHudPanBars m_PanBars{this};
   CHudInstruments m_Instruments;
   double m_dBlink = 0;
 

@@ -1,5 +1,5 @@
-// The head-up display's flight instruments and the pan bars' drawing, into
-// the display's drawing context. Nothing in the application calls them:
+// The head-up display's flight instruments and their layout, drawn into
+// the display's drawing context (the pan bars draw themselves). Nothing in the application calls them:
 // DrawHud draws only the navigation control.
 #include <cmath>
 #include <cstdio>
@@ -38,6 +38,24 @@ void CHud::SetHudDimensions() {
   m_Instruments.SetHudDimensions(m_nWidth, m_nHeight, ViewServices().GetZoomFactor(), rw, rh);
   DC().SelectFont(13, 8, 0, "");
 }
+
+void CHud::SetHudFrame(int left, int top, int right, int bottom) {
+  m_Instruments.SetHudFrame(left, top, right, bottom);
+}
+
+void CHud::SetDirection(int width, int centreX, int y, int ticks, int span) {
+  m_Instruments.SetDirection(width, centreX, y, ticks, span);
+}
+
+void CHud::SetArtHorizon(int height, int degreesPerLine, int inner, int outer, int tick) {
+  int rw = m_nWidth, rh = m_nHeight;
+  if (m_pWindow) m_pWindow->GetHudClientSize(rw, rh);
+  m_Instruments.SetArtHorizon(height, degreesPerLine, inner, outer, tick, ViewServices().GetZoomFactor(), rw, rh);
+}
+
+void CHud::SetSpeedCounter(int x, int y) { m_Instruments.SetSpeedCounter(x, y); }
+
+void CHud::SetElevationCounter(int x, int y) { m_Instruments.SetElevationCounter(x, y); }
 
 void CHud::DrawFrame() {
   const CHudInstruments& g = m_Instruments;
@@ -186,6 +204,10 @@ void CHud::DrawArtHorizon(double pitch, double roll, double target) {
   }
 }
 
+void CHud::DrawCompass() {
+  if (m_pPlane) DrawCompass(m_pPlane->m_dViewYaw);
+}
+
 void CHud::DrawCompass(double viewYaw) {
   IHudDC& dc = DC();
   dc.SelectPen(m_Pen[kThinPlane]);
@@ -271,17 +293,20 @@ void CHud::DrawGpsDir(const std::string& text) {
   dc.SelectFont(13, 8, 0, "");
 }
 
-void CHud::TextOutPositionHelper(double x, double y, int x1, int y1, int x2, int y2) {
+std::string CHud::LatLongToUser(double value, int& chars) {
+  const double above = m_pPlane ? m_pPlane->GetHeightAboveGround() : 0;
+  return ::LatLongToUser(value, CUnits::m_LocationType, CUnits::m_LatLongUnit, above, chars);
+}
+
+void CHud::TextOutPositionHelper(double x, double y, CPoint p1, CPoint p2) {
   if (CUnits::m_LocationType) {
-    const double above = m_pPlane ? m_pPlane->GetHeightAboveGround() : 0;
     int chars = 0;
-    OffsetTextOut("Lat: " + LatLongToUser(y, CUnits::m_LocationType, CUnits::m_LatLongUnit, above, chars), x1, y1, 0);
-    OffsetTextOut("Long: " + LatLongToUser(x, CUnits::m_LocationType, CUnits::m_LatLongUnit, above, chars), x2, y2,
-                  0);
+    OffsetTextOut("Lat: " + LatLongToUser(y, chars), p1.x, p1.y, 0);
+    OffsetTextOut("Long: " + LatLongToUser(x, chars), p2.x, p2.y, 0);
     return;
   }
-  OffsetTextOut(Format("X: %.1lf", x), x1, y1, 0);
-  OffsetTextOut(Format("Y: %.1lf", y), x2, y2, 0);
+  OffsetTextOut(Format("X: %.1lf", x), p1.x, p1.y, 0);
+  OffsetTextOut(Format("Y: %.1lf", y), p2.x, p2.y, 0);
 }
 
 void CHud::DrawTextHud() {
@@ -308,7 +333,8 @@ void CHud::DrawTextHud() {
   std::snprintf(text, sizeof text, "Alt: %.2lf %s %s", v, unit, absolute ? "" : "Above Ground");
   OffsetTextOut(text, altX, y, 0);
   const int f = altX + 150 + (absolute ? 0 : 40);
-  TextOutPositionHelper(m_pPlane->m_dX, m_pPlane->m_dY, f, y, f + (CUnits::m_LocationType ? 110 : 76), y);
+  const int second = f + (CUnits::m_LocationType ? 110 : 76);
+  TextOutPositionHelper(m_pPlane->m_dX, m_pPlane->m_dY, CPoint(f, y), CPoint(second, y));
 }
 
 void CHud::DrawMeasureScale() {
@@ -340,29 +366,10 @@ void CHud::DrawMeasureScale() {
   dc.MoveTo(cx, cy - 4), dc.LineTo(cx, cy + 5);
   double world[3];
   if (m_pWindow->GetHudWorldUnderCursor(world))
-    TextOutPositionHelper(world[0], world[2], cx + 15, cy - 11, cx + 15, cy + 1);
+    TextOutPositionHelper(world[0], world[2], CPoint(cx + 15, cy - 11), CPoint(cx + 15, cy + 1));
 }
 
-void CHud::DrawPanBars() {
-  if (!m_pWindow) return;
-  int w = 0, h = 0;
-  m_pWindow->GetHudClientSize(w, h);
-  m_PanBars.CreateBars(CHudRect{0, 0, w, h}, (m_nHudLayers & kLayerPanBars) != 0, g_nCycleCount);
-  if (m_PanBars.GetVisibleBarWidth() == 0) return;
-  int cx = 0, cy = 0;
-  m_pWindow->GetHudCursor(cx, cy);
-  unsigned bars = 0;
-  const bool onBar = IsPtOnHudPanBar(cx, cy, &bars) != 0;
-  if (onBar && g_bMousePause) g_bMousePause = 0;
-  // The bars' brushes: two greys and the highlight.
-  static const unsigned long Gray1Brush = 0x8C8C8C, Gray2Brush = 0xC0C0C0, HighlightBrush = 0xFFFFFF;
-  IHudDC& dc = DC();
-  for (int bar = 0; bar < 4; ++bar) {
-    const bool lit = bar == CHudPanBars::kBottom && bars == CHudPanBars::kBottomBit;
-    dc.FrameRegion(m_PanBars.m_Region[bar], lit ? HighlightBrush : Gray1Brush, 1, 2);
-    dc.FrameRegion(m_PanBars.m_Region[bar], lit ? HighlightBrush : Gray2Brush, 1, 1);
-  }
-}
+void CHud::DrawPanBars() { m_PanBars.DrawBars(&DC()); }
 
 // Bitmaps carry no pixels on this platform (GetBitmap reports none), so no
 // mask is ever made; a missing context or bitmap is an internal error.

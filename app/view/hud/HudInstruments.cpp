@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/base/units/Units.h"
+#include "platform/log/Log.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ std::string LatLongToUser(double value, int locationType, int latLongUnit, doubl
     return text;
   }
   if (latLongUnit == 1) {
+    // Whole degrees of a value not finite or beyond int's range cannot be made: no text.
     if (!std::isfinite(value) || std::fabs(value) > 1e9) return std::string();
     const double a = std::fabs(value);
     const int degrees = int(a);
@@ -98,6 +100,7 @@ std::string LatLongToUser(double value, int locationType, int latLongUnit, doubl
                   seconds);
     return text;
   }
+  OrvLog("internal error: a latitude or longitude in an unknown unit\n");
   return std::string();
 }
 

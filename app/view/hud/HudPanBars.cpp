@@ -2,19 +2,21 @@
 
 #include <algorithm>
 
+#include "app/view/cursor/ViewInput.h"
+#include "app/view/hud/Hud.h"
+#include "app/view/hud/HudDC.h"
+#include "app/view/hud/HudWindow.h"
+
 void CHudPanBars::CreateBars(const CHudRect& r, bool panBarsOn, double dt) {
-  if (!m_bHaveOld) {
-    m_rectOld = r;
-    m_bHaveOld = true;
-  }
+  static CHudRect rectOld = r;
   double speed = 0;
   if (panBarsOn && m_dVisibleWidth <= kBarWidth)
     speed = kSpeed;
   else if (!panBarsOn && m_dVisibleWidth > 0)
     speed = -kSpeed;
-  if (m_bRegions && r == m_rectOld && speed == 0) return;
+  if (r == rectOld && speed == 0) return;
   m_dVisibleWidth += speed * dt;
-  m_rectOld = r;
+  rectOld = r;
   const int i = std::max(kBarWidth - int(m_dVisibleWidth), 0);
   const int l = r.left, t = r.top, rr = r.right, b = r.bottom;
   const int w = kBarWidth;
@@ -62,4 +64,24 @@ int CHudPanBars::CursorForBars(unsigned bars) {
   if (bars & kTopBit) return 37;
   if (bars & kBottomBit) return 38;
   return 0;
+}
+
+void CHudPanBars::DrawBars(void* dc) {
+  IHudWindow* window = m_pHud ? m_pHud->GetWindow() : nullptr;
+  auto* context = static_cast<IHudDC*>(dc);
+  if (!window || !context) return;
+  int w = 0, h = 0;
+  window->GetHudClientSize(w, h);
+  CreateBars(CHudRect{0, 0, w, h}, (m_pHud->m_nHudLayers & CHud::kLayerPanBars) != 0, g_nCycleCount);
+  if (GetVisibleBarWidth() == 0) return;
+  int cx = 0, cy = 0;
+  window->GetHudCursor(cx, cy);
+  unsigned bars = 0;
+  if (m_pHud->IsPtOnHudPanBar(cx, cy, &bars) && g_bMousePause) g_bMousePause = 0;
+  static const unsigned long Gray1Brush = 0x8C8C8C, Gray2Brush = 0xC0C0C0, HighlightBrush = 0xFFFFFF;
+  for (int bar = 0; bar < 4; ++bar) {
+    const bool lit = bar == kBottom && bars == kBottomBit;
+    context->FrameRegion(m_Region[bar], lit ? HighlightBrush : Gray1Brush, 1, 2);
+    context->FrameRegion(m_Region[bar], lit ? HighlightBrush : Gray2Brush, 1, 1);
+  }
 }

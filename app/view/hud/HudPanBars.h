@@ -2,8 +2,12 @@
 // object is edited. They slide in from outside the viewable rectangle at
 // 120 pixels a second while the head-up display's pan-bar bit is set, and
 // out while it is clear; their regions exist once they were drawn.
+// The previous viewable rectangle is one for the process (there is one
+// head-up display), kept inside CreateBars from its first call.
 // Threads: the browser's thread only.
 #pragma once
+
+class CHud;
 
 struct CHudRect {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -18,9 +22,18 @@ class CHudPanBars {
   // The hit bits of the bars.
   static constexpr unsigned kLeftBit = 0x1, kRightBit = 0x2, kTopBit = 0x4, kBottomBit = 0x8;
 
+  // The bars of the head-up display (which the drawing reads); may be null.
+  explicit CHudPanBars(CHud* hud = nullptr) : m_pHud(hud) {}
+
   // One step of dt seconds over the viewable rectangle: slides the visible
   // width and rebuilds the regions when it or the rectangle changed.
   void CreateBars(const CHudRect& viewable, bool panBarsOn, double dt);
+  // One frame of the bars of the display's view (its window's client area,
+  // its pan-bar bit, the frame time): CreateBars, then, while they show,
+  // each region framed twice into dc (the display's IHudDC), the bottom bar
+  // lit while the cursor is on it alone; a bar under the cursor ends the
+  // mouse pause. Nothing without the display, its window or dc.
+  void DrawBars(void* dc);
   // max(0, min(bar width, int(visible width))).
   int GetVisibleBarWidth() const;
   // Whether the client point lies on a bar of the viewable rectangle; the
@@ -36,7 +49,6 @@ class CHudPanBars {
 
  private:
   bool InRegion(int bar, int x, int y) const;
+  CHud* m_pHud = nullptr;
   bool m_bRegions = false;
-  bool m_bHaveOld = false;
-  CHudRect m_rectOld;
 };

@@ -226,7 +226,7 @@ TEST_F(FlightTest, KeysByCameraMode) {
     plane.m_Moves.clear();
     std::memset(input.m_Keyboard, 0, sizeof input.m_Keyboard);
     route.m_nModeIndex = 0;
-    plane.m_PlaneMode = row.mode;
+    plane.m_PlaneMode = static_cast<CPlane::PLANE_MODE>(row.mode);
     plane.m_AttachMode = row.subMode;
     plane.m_dSpeed = 0;
     plane.m_dYawRate = 0;
@@ -380,7 +380,7 @@ TEST_F(FlightTest, StopEndsWhatTheCameraDoesByMode) {
     PlayedItem item;
     item.throws = row.throws;
     plane.SetCurrentPlay(&item);
-    plane.m_PlaneMode = row.mode;
+    plane.m_PlaneMode = static_cast<CPlane::PLANE_MODE>(row.mode);
     plane.m_bMouseYaw = row.mouseYaw;
     plane.m_bMousePitch = row.mousePitch;
     plane.m_dPitch = 10;
@@ -657,7 +657,7 @@ TEST_F(FlightTest, ViewpointRecord) {
       {0, 10, 0, 30, 0, 10, 10, 30},
   };
   for (const Row& row : rows) {
-    plane.m_PlaneMode = row.mode;
+    plane.m_PlaneMode = static_cast<CPlane::PLANE_MODE>(row.mode);
     Place(1, 2, 3, 10, row.pitch);
     plane.m_dCameraDeltaPitch = row.deltaPitch;
     plane.m_dCameraDeltaYaw = row.deltaYaw;
@@ -686,7 +686,7 @@ TEST_F(FlightTest, AligningFoldsTheCameraDeltas) {
       {"to the camera, pitch kept", 0, [](CPlane& p) { p.AlignPlaneToCamera(1); }, 350, 20, 0, 10},
   };
   for (const Row& row : rows) {
-    plane.m_PlaneMode = row.mode;
+    plane.m_PlaneMode = static_cast<CPlane::PLANE_MODE>(row.mode);
     plane.m_dYaw = 300;
     plane.m_dPitch = 20;
     plane.m_dCameraDeltaYaw = 50;

@@ -14,12 +14,14 @@
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/units/Units.h"
 #include "app/view/Hud.h"
+#include "app/view/camera/Plane.h"
 #include "app/view/cursor/ViewInput.h"
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/base/MemoryRegistry.h"
 #include "tests/app/view/HudFakes.h"
 #include "tests/support/gdi/RecordingHudDC.h"
 #include "tools/hudart/HudArt.h"
+#include "wximpl/geometry/Point.h"
 #include "wximpl/resource/Resource.h"
 
 namespace hud_display_test {
@@ -398,6 +400,16 @@ TEST_F(HudDisplay, InstrumentsDrawWhereTheirLayoutPutsThem) {
               (std::vector<int>{row.shaft.x0, row.shaft.y0, row.shaft.x1, row.shaft.y1}))
         << row.yaw;
   }
+  // Without a yaw given, the arrow follows the camera's view yaw.
+  CPlane plane;
+  plane.m_dViewYaw = 270;
+  hud.SetView(&win, &plane, nullptr);
+  dc.lines.clear();
+  hud.DrawCompass();
+  ASSERT_EQ(dc.lines.size(), 3u);
+  EXPECT_EQ((std::vector<int>{dc.lines[0].x0, dc.lines[0].y0, dc.lines[0].x1, dc.lines[0].y1}),
+            (std::vector<int>{755, 564, 740, 564}));
+  hud.SetView(&win, nullptr, nullptr);
   // The ladder: lines at the normal view angle, none at zoom factor 10.6.
   dc.lines.clear();
   hud.DrawArtHorizon(10, 0, 0);
@@ -517,7 +529,7 @@ TEST_F(HudDisplay, StatusBlinksAndPositionsReadAsTheUserSetsThem) {
     CUnits::m_LocationType = row.location;
     CUnits::m_LatLongUnit = row.unit;
     dc.texts.clear();
-    hud.TextOutPositionHelper(3.25, -12.5, 10, 20, 10, 40);
+    hud.TextOutPositionHelper(3.25, -12.5, CPoint(10, 20), CPoint(10, 40));
     ASSERT_EQ(dc.texts.size(), 18u);
     EXPECT_EQ(dc.texts[8].text, row.first);
     EXPECT_EQ(dc.texts[17].text, row.second);

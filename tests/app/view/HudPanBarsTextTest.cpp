@@ -34,6 +34,25 @@ TEST(HudPanBars, SlideInAndOutAt120PixelsASecond) {
   EXPECT_DOUBLE_EQ(bars.m_dVisibleWidth, 18);
 }
 
+// The previous view rectangle is the process's, as the first call of any
+// bars took it: bars at rest over the rectangle last seen change nothing,
+// not even on their first call, and build their hidden regions once the
+// rectangle moves.
+TEST(HudPanBars, BarsAtRestOverTheSameViewChangeNothing) {
+  const CHudRect moved{0, 0, 500, 300};
+  CHudPanBars shown;
+  shown.CreateBars(kView, true, 0.1);
+  CHudPanBars resting;
+  resting.CreateBars(kView, false, 0.1);
+  EXPECT_FALSE(resting.HasRegions());
+  resting.CreateBars(moved, false, 0.1);
+  ASSERT_TRUE(resting.HasRegions());
+  EXPECT_EQ(resting.m_dVisibleWidth, 0);
+  EXPECT_EQ(resting.m_Region[CHudPanBars::kLeft][0], -19) << "inset 17: outside the view";
+  shown.CreateBars(moved, true, 0.1);
+  EXPECT_DOUBLE_EQ(shown.m_dVisibleWidth, 24) << "still sliding in over the moved view";
+}
+
 TEST(HudPanBars, HitBitsAndCursors) {
   CHudPanBars bars;
   bars.CreateBars(kView, true, 0.2);

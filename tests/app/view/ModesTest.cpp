@@ -94,7 +94,7 @@ TEST_F(ModesTest, StopFoldsByMode) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    plane.m_PlaneMode = row.mode;
+    plane.m_PlaneMode = static_cast<CPlane::PLANE_MODE>(row.mode);
     plane.m_bMousePitch = row.mousePitch;
     plane.m_bMouseYaw = row.mouseYaw;
     plane.m_dYaw = 30, plane.m_dPitch = 10, plane.m_dCameraDeltaYaw = 20, plane.m_dCameraDeltaPitch = 5;

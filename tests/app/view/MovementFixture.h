@@ -72,7 +72,7 @@ class MovementViewServices : public FakeViewServices {
  public:
   CPlane* plane = nullptr;
   void StopCamera() override { plane->Stop(); }
-  void SetCameraMode(int mode, int kind) override { plane->SetMode(mode, kind, static_cast<unsigned>(-1), 0, 0); }
+  void SetCameraMode(int mode, int kind) override { plane->SetMode(static_cast<CPlane::PLANE_MODE>(mode), kind, static_cast<unsigned>(-1), 0, 0); }
   void SetCurrentPlay(void* item) override { plane->SetCurrentPlay(static_cast<CTreeData*>(item)); }
   void* GetCurrentPlay() override { return plane->m_pCurrentPlay; }
   void MoveCamera(const double* p) override { plane->MovePosition(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]); }

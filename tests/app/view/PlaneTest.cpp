@@ -11,6 +11,7 @@
 #include <sstream>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/base/bridge/LomixGeneral.h"
@@ -261,6 +262,30 @@ TEST(PlaneShortArc, TurnsTheShortWayWithinHalfATurn) {
   double angle = -720.5;
   CPlane::CutAngle(&angle);
   EXPECT_EQ(angle, 359.5);
+}
+
+// A new camera flies free with its sub-mode 5, and the mode index shows
+// the sub-mode only in mode 3. The modes are types of their own, with the
+// values projects and pages use.
+TEST(PlaneConstruction, StartsInFreeFlightWithItsDefaults) {
+  static_assert(std::is_same_v<decltype(CPlane::m_PlaneMode), CPlane::PLANE_MODE>);
+  static_assert(CPlane::kModeFree == 0 && CPlane::kModeRoute == 1 && CPlane::kModeAttached == 3);
+  static_assert(CPlane::kAttachBehind == 0 && CPlane::kAttachFollow == 5 && CPlane::kAttachGround == 7 &&
+                CPlane::kAttachPlayedLocation == 9);
+  CPlane plane;
+  EXPECT_EQ(plane.m_PlaneMode, CPlane::kModeFree);
+  EXPECT_EQ(plane.m_AttachMode, 5);
+  EXPECT_EQ(plane.m_dFollowDistance, 300);
+  EXPECT_EQ(plane.m_nSavedZoomIndex, 2);
+  EXPECT_EQ(plane.m_dHoldHeightAboveGround, -1);
+  EXPECT_EQ(plane.m_dPanRamp, 0.01);
+  EXPECT_EQ(plane.m_dSpeedAccel, 2000);
+  EXPECT_EQ(plane.GetMovement(), nullptr);
+  EXPECT_EQ(plane.GetViewPoint(), nullptr);
+  EXPECT_EQ(plane.GetModeIndex(), -1);
+  plane.m_PlaneMode = CPlane::kModeAttached;
+  plane.m_AttachMode = CPlane::kAttachGround;
+  EXPECT_EQ(plane.GetModeIndex(), 7);
 }
 
 TEST(PlaneZoomLevels, OnlyFiveLevels) {

@@ -524,7 +524,7 @@ TEST_F(RenderWindowModes, ClicksOfTheInputModes) {
     EXPECT_EQ(modes[0]->args[1], mode - 1) << mode;
     EXPECT_TRUE(route.IsTemporaryRoute()) << mode;
     window.OnLButtonUp(0x100, CPoint(kCx, kCy + 50));
-    plane.SetMode(0, 0, CArmy2::kNoObject, 0, 0);
+    plane.SetMode(CPlane::kModeFree, 0, CArmy2::kNoObject, 0, 0);
     route.SetTemporaryRoute(0, 0);
   }
   // 6: jump to the clicked ground keeping height and orientation.
@@ -794,7 +794,7 @@ TEST_F(RenderWindowModes, PopupCommandsOnAnObject) {
                 nullptr);
   EXPECT_NEAR(route.m_dPatternAngle, pitch, 1e-9);
   EXPECT_EQ(plane.m_pCurrentPlay, static_cast<CTreeData*>(&object));
-  plane.SetMode(0, 0, CArmy2::kNoObject, 0, 0);
+  plane.SetMode(CPlane::kModeFree, 0, CArmy2::kNoObject, 0, 0);
   route.SetTemporaryRoute(0, 0);
 
   // Fly to the object: camera mode 3, sub-mode 5, for the object.

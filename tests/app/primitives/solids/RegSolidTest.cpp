@@ -104,6 +104,34 @@ TEST_F(RegSolidTest, DimensionRequestsTakeTheSmallerExtentAndTheHeight) {
   EXPECT_EQ(h, -3);
 }
 
+// A cylinder whose outline cannot be cut into its caps (a self-crossing
+// five-cornered outline that ear clipping gives up on) still gets its
+// engine object and answers the base drawing's result; the mesh goes
+// without the lists the failed expansion left partly unwritten.
+TEST_F(RegSolidTest, ACylinderWhoseCapsCannotBeCutStillAnswersTheBaseDrawing) {
+  class CrossedCylinder : public CPrimitive2Cylinder {
+   public:
+    void CalcBasePoints(double* out) override {
+      const double corners[5][2] = {{10, 5}, {15, 5}, {15, 10}, {0, 5}, {5, 10}};
+      for (int i = 0; i < 5; ++i) {
+        out[3 * i] = corners[i][0];
+        out[3 * i + 1] = 0;
+        out[3 * i + 2] = corners[i][1];
+      }
+    }
+  };
+  CrossedCylinder crossed;
+  crossed.SetRedraw(0);
+  crossed.m_nNumOfSegments = 5;
+  crossed.m_dHeight = 4;
+  crossed.SetRedraw(1);
+  EXPECT_EQ(crossed.Draw(), 1);
+  EXPECT_NE(crossed.m_pVectors, nullptr);
+  EXPECT_EQ(LastMesh().vertices, 10);
+  EXPECT_EQ(LastMesh().triangleIndices, 0);
+  EXPECT_EQ(LastMesh().lineIndices, 0);
+}
+
 // The creation entries make the solid with its radius, height and place,
 // and the store holds it; a count the solid cannot mesh makes nothing.
 TEST_F(RegSolidTest, CreationEntriesMakeStoredSolidsWithinTheMeshesLimits) {
