@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/engine/objects/rasterpool/TilePoolFixture.h"
+#include "tests/support/Poll.h"
 
 namespace {
 
@@ -106,7 +107,9 @@ TEST_F(PoolThreads, IdleThreadsEndAndTheNextRequestStartsThemAgain) {
   EXPECT_EQ(pool().Add2Get(t.Key(), t.x, t.y, t.level, t.plugId, plug), -4);
   for (int i = 0; i < CPool::kThreads; ++i) EXPECT_TRUE(pool().IsThreadRunning(i));
   ASSERT_TRUE(Fetch(t, plug));
-  EXPECT_EQ(plug->GetRefCount(), 1);
+  // The thread lets the source go just after it publishes the tile: the
+  // request's reference is gone soon after the tile is seen ready.
+  EXPECT_TRUE(orvtest::PollUntil([plug] { return plug->GetRefCount() == 1; })) << plug->GetRefCount();
 }
 
 TEST_F(PoolThreads, ReleasePlugWaitsForItsRequestsAndClearsItsDelayedOnes) {
