@@ -272,6 +272,7 @@ function(orv_add_test name)
       set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/TestResources.cpp PROPERTIES
         SKIP_UNITY_BUILD_INCLUSION ON)
       target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestResources.cpp)
+      target_link_libraries(${name} PRIVATE orv_wximpl_resource)
       target_compile_definitions(${name} PRIVATE ORV_TEST_RESOURCES="${CMAKE_MATCH_1}")
     endif()
   endforeach()

@@ -211,6 +211,21 @@ std::string ResourceFolderPath() {
   return std::string(folder, static_cast<size_t>(n)) + "res";
 }
 
+namespace {
+
+// A function-local holder: InitResource may run while a program's statics
+// are being made.
+std::string& ResourcePathHolder() {
+  static std::string resource_path;
+  return resource_path;
+}
+
+}  // namespace
+
+std::string GetResourceFolder() { return ResourcePathHolder(); }
+
+void SetResourceFolder(const std::string& path) { ResourcePathHolder() = path; }
+
 int CreateDirectory(const char* path, void*) { return wxCreateDirectory(path, 0700); }
 
 int wxCreateDirectory(const char* path, int mode) {

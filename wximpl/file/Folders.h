@@ -50,11 +50,17 @@ int GetCachePath(unsigned long size, char* out);
 int GetCacheDataPath(unsigned long size, char* out);
 int GetOrvandelPath(unsigned long size, char* out);
 
-// The resource folder, GetOrvandelPath() + "res" (no trailing slash), where
-// the string table "strings.xml" and the resource index "BVResource.xml"
-// lie; empty when the resources folder is unknown. Whether "res" exists is
-// the caller's test.
+// The place of the resource folder, GetOrvandelPath() + "res" (no trailing
+// slash); empty when the resources folder is unknown. Whether "res" exists is
+// the caller's test (InitResource).
 std::string ResourceFolderPath();
+
+// The resource folder in use, where the string table "strings.xml" and the
+// resource index "BVResource.xml" lie: empty until InitResource finds it and
+// sets it here. It is kept below the string table, which reads it and so
+// reads nothing before the folder is known. Browser's thread only.
+std::string GetResourceFolder();
+void SetResourceFolder(const std::string& path);
 
 // wxCreateDirectory(path, 0700); the attributes are ignored.
 int CreateDirectory(const char* path, void* attributes);

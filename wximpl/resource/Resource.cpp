@@ -21,9 +21,10 @@ constexpr const char* kBitmapType = "2";
 constexpr long long kBitmapFileHeader = 14;  // skipped: the caller wants the bitmap info onwards
 constexpr size_t kMaxResourcePath = 1023;
 
-// The process-wide resource state, released at exit.
+// The process-wide resource state, released at exit. The resource folder
+// itself (resource_path) is kept by the folders code, where the string table
+// reads it too.
 struct ResourceState {
-  CString resource_path;
   CString pmplug_path;
   std::unique_ptr<CXMLTree> g_resource;  // the index, created on first use
   // The cache holds pointers, so that a handle keeps its address when the
@@ -31,15 +32,19 @@ struct ResourceState {
   typedef CTemplateArray<tRscItem*, 100> tRscCache;
   std::unique_ptr<tRscCache> g_AppRsc = std::make_unique<tRscCache>();
 
-  ~ResourceState() { Clear(); }
-  void Clear() {
+  // The folder's holder is not touched at exit: it may be gone already.
+  ~ResourceState() { FreeItems(); }
+  void FreeItems() {
     for (int i = 0; i < g_AppRsc->GetCount(); ++i) {
       delete[] (*g_AppRsc)[i]->data;
       delete (*g_AppRsc)[i];
     }
+  }
+  void Clear() {
+    FreeItems();
     g_AppRsc = std::make_unique<tRscCache>();  // the array has no removal
     g_resource.reset();
-    resource_path.Empty();
+    SetResourceFolder(std::string());
     pmplug_path.Empty();
   }
 };
@@ -133,13 +138,13 @@ int InitResource() {
   ResourceState& s = State();
   const std::string res = ResourceFolderPath();
   if (res.empty() || !WxDirExists(res.c_str())) return 0;
-  s.resource_path = res.c_str();
+  SetResourceFolder(res);
   return locate_dir("PMPlugs", s.pmplug_path) ? 1 : 0;
 }
 
 void UninitResource() {}
 
-CString GetResourcePath() { return State().resource_path; }
+CString GetResourcePath() { return CString(GetResourceFolder().c_str()); }
 
 CString GetPMPlugPath() { return State().pmplug_path; }
 
@@ -168,8 +173,9 @@ void* AfxGetResourceHandle() {
   s.g_resource = std::make_unique<CXMLTree>();
   // Without a resource folder there is no index to read (and no file
   // "/BVResource.xml" to take for one).
-  const CString path = s.resource_path + "/" + kIndexFile;
-  if (s.resource_path.IsEmpty() || !s.g_resource->ReadFromFile(path)) {
+  const CString resource_path = GetResourcePath();
+  const CString path = resource_path + "/" + kIndexFile;
+  if (resource_path.IsEmpty() || !s.g_resource->ReadFromFile(path)) {
     s.g_resource->Clean();  // stays empty: no resource is found
     return nullptr;
   }
@@ -197,10 +203,10 @@ void* FindResource(void* index, const char* name, const char* type) {
 void* LoadResource(void*, void* handle) {
   tRscItem* item = static_cast<tRscItem*>(handle);
   if (!item) return nullptr;
-  BVFreeResource(nullptr, item);
+  BVFreeResource(nullptr, item);  // freed, not only forgotten: the bytes of an earlier load would leak
   char* href = nullptr;
   if (!item->node || !item->node->GetAttrib(nullptr, "href", &href) || !href) return nullptr;
-  const std::string path = std::string(State().resource_path) + "/" + href;
+  const std::string path = GetResourceFolder() + "/" + href;
   // An over-long path is refused, never cut: a cut path names another file
   // (or a folder), whose bytes would be handed out as this resource.
   if (path.size() > kMaxResourcePath) return nullptr;

@@ -43,6 +43,7 @@ CString::CString(const unsigned char* text, unsigned long n) {
 CString::CString(unsigned int id) { LoadString(id); }
 
 char CString::GetAt(int i) const {
+  // Checked, though callers keep within the text: an index outside it would read past the text.
   if (i < 0 || static_cast<size_t>(i) >= m_text.size()) return '\0';
   return m_text[static_cast<size_t>(i)];
 }
@@ -159,6 +160,7 @@ int CString::Delete(int index, int count) {
 }
 
 void CString::SetAt(int i, char c) {
+  // Checked, though callers keep within the text: an index outside it would write past the text.
   if (i >= 0 && static_cast<size_t>(i) < m_text.size()) m_text[static_cast<size_t>(i)] = c;
 }
 
@@ -252,7 +254,7 @@ char* CString::GetBufferSetLength(int n) {
 void CString::ReleaseBuffer(int n) {
   if (!m_buffer) return;
   const size_t lent = static_cast<size_t>(m_lentLength);
-  // Never beyond the block that was lent.
+  // Never beyond the block that was lent: a longer length would read past it.
   const size_t count = n < 0 ? strnlen(m_buffer.get(), lent) : std::min(static_cast<size_t>(n), lent);
   m_text.assign(m_buffer.get(), count);
   m_buffer.reset();

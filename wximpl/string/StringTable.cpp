@@ -61,7 +61,7 @@ void Load() {
 }  // namespace
 
 std::string StringTableFile() {
-  const std::string folder = ResourceFolderPath();
+  const std::string folder = GetResourceFolder();
   return folder.empty() ? folder : folder + "/strings.xml";
 }
 

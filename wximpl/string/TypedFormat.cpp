@@ -150,6 +150,7 @@ std::string FormatPiece(const std::string& piece, const val_wrapper& arg) {
     }
   }
   // "%n", unknown conversions and conversions that do not fit: empty piece.
+  // printf would read the argument as another type (a number as a text's address).
   if (!fits) return std::string();
 
   out += formatted;

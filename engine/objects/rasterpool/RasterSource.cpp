@@ -224,6 +224,8 @@ int CMyPlug::CopyPlug(int slot) {
   m_nBusy[slot].fetch_add(1);
   m_nReqX[slot] = m_nReqY[slot] = m_nReqLevel[slot] = -1;
   CPlugShell* shell = new CPlugShell;
+  // The folder Init was given (the kind's folder only without one): a copy
+  // from another folder would be another library than the main shell's, or none.
   const char* folder = m_szFolder.empty() ? GetPlugPath(m_nKind) : m_szFolder.c_str();
   int result = 0;
   if (shell->SetName(main->GetName(), m_nKind, folder) != 0) {
@@ -297,8 +299,9 @@ int CMyPlug::UpdatePlug(int, tPlugs_Block* record) {
   const std::string name = m_szPlugName;
   const int kind = m_nKind;
   const std::string folder = m_szFolder;
-  // A reprojected source is opened again from its own source and projection;
-  // any other from the description the plug-in gave of it.
+  // A reprojected source is opened again from its own source and projection
+  // (its kept text is the projection description, which Init would wrap in a
+  // second one); any other from the description the plug-in gave of it.
   const bool projection = m_bProjection != 0;
   const int grid = m_nProjection;
   const std::string source = projection ? m_szInitSource : m_szSource;

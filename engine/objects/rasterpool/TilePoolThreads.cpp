@@ -15,6 +15,7 @@
 #include "engine/objects/rasterpool/RasterSource.h"
 #include "engine/objects/rasterpool/TilePool.h"
 #include "wximpl/sync/Threads.h"
+#include "wximpl/util/Win32Util.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ void SleepStep() { ThreadSleep(static_cast<DWORD>(GetRasterPoolTimings().release
 
 bool CPool::Holds(const tPlugs_Tile& tile, const tPlugs_TileKey& name) { return tile.TileKey() == name; }
 
+// A thread that has not ended is asked to stop, never killed: a POSIX thread
+// cannot be ended from outside without leaving the locks it holds taken.
 int CPool::__WaitForThread(HANDLE thread, int seconds) {
   if (!thread) return 0;
   if (WaitForSingleObject(thread, static_cast<DWORD>(seconds) * 1000u) == WAIT_OBJECT_0) return 0;
@@ -82,9 +85,12 @@ DWORD CPool::PlugUpdateThreadFunc(void* argument) {
   tPlugs_Block* record = static_cast<tPlugs_Block*>(argument);
   CPool* pool = record->pool.load(std::memory_order_acquire);
   const tRasterPoolTimings& timings = GetRasterPoolTimings();
+  CoInitialize(nullptr);  // the platform's COM set-up: nothing here
   int idle = 0;
   for (;;) {
     bool stopping = pool->m_bStop || IsThreadStopRequested();
+    // The record's own index: its thread index is -1 until work is given,
+    // which would name no record.
     if (!stopping && pool->DoGetColors(record->nSelf) >= 0) {
       idle = 0;
       continue;
@@ -101,6 +107,7 @@ DWORD CPool::PlugUpdateThreadFunc(void* argument) {
     if (stopping && state != kClaimed) break;
     idle = 0;  // work arrived as the thread was about to end
   }
+  CoUninitialize();
   record->pool.store(nullptr, std::memory_order_release);
   return 0;
 }
@@ -146,6 +153,9 @@ int CPool::DoGetColors(int i) {
     record.bReopen = 1;
     next = kDone;
   } else {
+    // The reference is dropped but pPlug and the request's fields (also after
+    // -10007) stay until the record is next handed work: the browser's thread
+    // reads them while the record is requested.
     record.bRefHeld = 0;
     plug->Release();
   }

@@ -115,6 +115,8 @@ int CHttpNetFile::Close() {
   return 0;
 }
 
+// The handle is not forgotten here: the thread reading from it still uses
+// it, and Close releases it (forgetting it would leak it).
 int CHttpNetFile::Abort() {
   std::lock_guard<std::mutex> hold(m_lock);
   m_bAborted = true;
@@ -153,6 +155,7 @@ int CHttpNetFile::DownloadUrlToCache(const char* url) {
     m_nError = kWriteFailed;
     return -1;
   }
+  // A failed transfer is not registered: its partial bytes are not the file.
   if (Transfer(url, temp.data(), CacheDownloadBound()) != 0) {
     m_nReceived = 0;
     return -1;

@@ -142,6 +142,8 @@ bool ReadSummary(CacheState* c) {
       sum += r.size;
     }
   }
+  // The total is the records' sum: a stored total that differs from them
+  // would keep the folder above its limit (or evict files that fit).
   int64_t stored = GetI64(&image[12]);
   if (stored != sum)
     OrvLog("URL cache: summary total %lld differs from its records (%lld); using the records",
@@ -274,7 +276,9 @@ bvMetaFileData* BVFindMetaFileData(CacheState* c, const unsigned char* digest, i
 
 // BVGetFreeMetaFileData: with evict 0 the first free record, if any;
 // otherwise the in-use record with the oldest access time (the first of
-// equals), passing over `spare` while any other record is in use.
+// equals), passing over `spare` while any other record is in use. `spare` is
+// the file just registered, which goes last: by access time alone it would
+// go first when an older record shares its second and comes before it.
 bvMetaFileData* BVGetFreeMetaFileData(CacheState* c, int evict, const bvMetaFileData* spare) {
   if (!evict)
     for (bvMetaFileData& r : c->records)
@@ -365,6 +369,7 @@ std::string TempNameFor(const char* cacheName) {
 }  // namespace
 
 int BVInitCache(const char* folder, int64_t size, int /*flags*/) {
+  // Refused when open: a second state would leave the first, with its lock, to nobody.
   if (!folder || !*folder || g_cache.load()) return -1;
   auto* c = new CacheState;
   InitializeCriticalSection(&c->lock);
@@ -402,6 +407,7 @@ int BVGetCacheFileName(const char* url, char* out, int outSize, DWORD* digestOut
   CacheState* c = g_cache.load();
   if (!url || !out || outSize <= 0 || !c) return -1;
   UrlName n = NameOf(url);
+  // outSize is kept: a name longer than the caller's buffer would be written past it.
   if (!FormatName(c->folder, n.digest, n.ext, n.extLen, out, size_t(outSize))) return -1;
   if (digestOut)
     for (int i = 0; i < 4; ++i) digestOut[i] = DigestWord(n.digest, i);
@@ -455,6 +461,8 @@ int BVMoveFileToCache(const char* tempPath, bvFileData* file) {
   return UpdateFileMetaDataLocked(c, file);
 }
 
+// The file is written first and registered only once it is whole: a record
+// of a file that could not be written would count bytes that are not there.
 int BVWriteFileToCache(bvFileData* file) {
   CacheState* c = g_cache.load();
   if (!c || !UsableDescription(file) || (file->size > 0 && !file->bytes)) return -1;

@@ -7,14 +7,13 @@
 #include <gtest/gtest.h>
 #include <wx/defs.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "app/base/shared/ComMethodCall.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/FakeAppServices.h"
-#include "tests/support/TempDir.h"
 #include "wximpl/dialogs/MessageBox.h"
+#include "wximpl/resource/Resource.h"
 #include "wximpl/string/StringTable.h"
 
 namespace {
@@ -163,21 +162,16 @@ TEST_F(MessagesTest, AMissingTextIsAWarningWithItsNumber) {
   EXPECT_EQ(shown_.count, 0);
   CComMethodCall::m_nCallInProgress = 0;
 
-  // No string table at all: the texts every warning uses are missing.
-  orvtest::TempDir empty;
-  const char* kept = std::getenv("ORVANDEL_RESOURCES");
-  const std::string before = kept ? kept : "";
-  ::setenv("ORVANDEL_RESOURCES", empty.path().c_str(), 1);
+  // No string table at all (no resource folder is known): the texts every
+  // warning uses are missing.
+  ResetResources();
   StringTableReset();
   text.clear();
   OvWarningMessage(57005u);
   EXPECT_EQ(text, "Message 57005 (its text is missing from the string table)");
   EXPECT_EQ(OvMessageBox(57006u, 57007u, MB_OK), IDOK);
   EXPECT_EQ(text, "Message 57006 (its text is missing from the string table)");
-  if (kept)
-    ::setenv("ORVANDEL_RESOURCES", before.c_str(), 1);
-  else
-    ::unsetenv("ORVANDEL_RESOURCES");
+  InitResource();
   StringTableReset();
 }
 

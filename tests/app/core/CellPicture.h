@@ -1,6 +1,6 @@
 // What pictures of the application over the flat cell database need:
 // the ground height of its ramp, a page sink that keeps the last render
-// quality the page heard, and a fixture that finds the string table and
+// quality the page heard, and a fixture that points at the resources and
 // keeps the messages shown.
 #pragma once
 
@@ -39,9 +39,11 @@ class QualitySink : public nsIBVOrvandelEvents {
   int last = -1;
 };
 
-// The string table from the source tree's resources folder, every message
-// box answered and kept in `shown`, and each frame waiting, within a bound,
-// for the blocks it asks for.
+// The source tree's resources folder, every message box answered and kept in
+// `shown`, and each frame waiting, within a bound, for the blocks it asks
+// for. No InitResource: the pictures are compared without the navigation
+// control that the resource index would bring, and no test here reads a
+// text of the string table (a message shows its number instead).
 class AppPictureFixture : public ::testing::Test {
  protected:
   explicit AppPictureFixture(const char* resources) : m_Resources(resources) {}

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/TempDir.h"
+#include "wximpl/resource/Resource.h"
 #include "wximpl/string/String.h"
 #include "wximpl/string/StringTable.h"
 
@@ -33,14 +34,20 @@ const char kTable[] =
     "  <string id=\"81\" str=\"%u_%u\"/>\n"
     "</stringtable>\n";
 
+// The table is read from the resource folder that InitResource finds: the
+// folder "res" in ORVANDEL_RESOURCES.
 class StringTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("ORVANDEL_RESOURCES", dir_.path().c_str(), 1);
+    ::mkdir(dir_.file("res").c_str(), 0700);
+    ResetResources();
     StringTableReset();
+    InitResource();
   }
   void TearDown() override {
     unsetenv("ORVANDEL_RESOURCES");
+    ResetResources();
     StringTableReset();
   }
   void WriteTable(const std::string& xml) {
@@ -109,6 +116,19 @@ TEST_F(StringTableTest, MissingFileGivesZeroThenLoadsOnceItExists) {
   EXPECT_EQ(Bytes(s), "One");
 }
 
+TEST_F(StringTableTest, NothingIsReadBeforeTheResourceFolderIsKnown) {
+  WriteTable(kTable);
+  ResetResources();  // the folder exists, but InitResource has not run
+  CString s("old");
+  EXPECT_EQ(s.LoadString(1), 0);
+  EXPECT_EQ(Bytes(s), "old");
+  EXPECT_TRUE(CString(1u).IsEmpty());
+  EXPECT_EQ(StringTableFile(), "");
+  InitResource();
+  EXPECT_EQ(s.LoadString(1), 1);
+  EXPECT_EQ(Bytes(s), "One");
+}
+
 TEST_F(StringTableTest, LoadedTableIsKeptForTheProcess) {
   WriteTable(kTable);
   EXPECT_EQ(Bytes(CString(1u)), "One");
@@ -159,7 +179,10 @@ TEST_F(StringTableTest, TextsBecomeUtf8) {
 TEST(StringTableShipped, EveryEntryLoads) {
   // The table shipped with the viewer keeps the layout that the reader needs.
   setenv("ORVANDEL_RESOURCES", ORV_SOURCE_RESOURCES, 1);
+  ResetResources();
   StringTableReset();
+  InitResource();  // 0: the source tree has no plug-in folder, but "res" is found
+  ASSERT_FALSE(GetResourcePath().IsEmpty());
   CString s;
   EXPECT_EQ(s.LoadString(20030), 1);
   EXPECT_FALSE(s.IsEmpty());

@@ -29,6 +29,7 @@
 #include "tests/support/lomix/ScreenProjection.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
+#include "wximpl/resource/Resource.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ class LomixGeneralFrameTest : public ::testing::Test {
   LomixGeneralFrameTest() : window(kWidth, kHeight) {}
   void SetUp() override {
     setenv("ORVANDEL_RESOURCES", ORV_RESOURCES_DIR, 1);
+    InitResource();  // the string table is read from the folder it finds
     CLomixGeneral::ResetForTests();
     CComMethodCall::ResetForTests();
     SetMessageBoxPresenter([this](const char* text, const char*, long) {
