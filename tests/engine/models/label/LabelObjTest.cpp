@@ -358,7 +358,9 @@ TEST_F(LabelFiling, TileQueriesTakeGlobalLabelsByTheirFilingBoxes) {
     tWorldObjectArray out;
     layer->GetObjectsInTile(&tile, nullptr, 0, nullptr, &out);
     EXPECT_EQ(out.GetCount(), c.taken) << c.what;
+    EXPECT_EQ(layer->m_nLabels, 1) << "the layer counts the label it made";
     layer->RemoveLabel(label);
+    EXPECT_EQ(layer->m_nLabels, 0) << "and no more once it is removed";
   }
 }
 
