@@ -100,6 +100,10 @@ class CMyDualTexture : public tGeoTexture, public tTextureMapping {
   double m_dPixelSize = 0;
   std::vector<float> m_pUV;  // per vertex u, v
   int32_t m_bRestoreUV = 0;
+  // The key colour, or the elevation null value as the same 32-bit word. The
+  // float has no member of its own (no union): C++ may not read a union
+  // member other than the one last written, so NullValue and SetNullValue
+  // copy the word's bytes.
   uint32_t m_dwKeyColor = 0;
   int32_t m_bKeyOrNull = 0;
   std::string m_szPlugName;
