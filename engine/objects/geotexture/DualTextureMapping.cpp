@@ -29,7 +29,9 @@ void CalcAllWeNeedForDualTexture(CMyDualTexture* r, const tDualTextureFrame& f) 
 
   const size_t n = f.vertices.size() / 2;
   // A plug-in's source and a geo-referenced picture lie north up over their
-  // place; an ordinary texture turns with the outline's first edge.
+  // place; an ordinary texture turns with the outline's first edge. Turned by
+  // its first edge, a picture whose corners run from north-west to
+  // north-east would come out a half turn round.
   double angle = 0;
   if (plug == nullptr && !r->m_bNorthUp) {
     double dx = 0, dz = 0;
