@@ -65,6 +65,8 @@ struct tDualTextureFrame {
   // lat-long world, x and z on a flat world.
   double posX = 0, posY = 0;
   int pivotMode = 0;
+  // A lat-long world whose blocks keep float heights (the polygonal engine).
+  bool floatHeights = false;
   // The outline's vertices relative to the position: longitude and latitude
   // differences on a lat-long world, x and z differences on a flat one.
   std::vector<double> vertices;  // x0, y0, x1, y1, ...

@@ -36,7 +36,9 @@ void CalcAllWeNeedForDualTexture(CMyDualTexture* r, const tDualTextureFrame& f) 
   if (plug == nullptr && !r->m_bNorthUp) {
     double dx = 0, dz = 0;
     if (n >= 2) dx = f.vertices[2] - f.vertices[0], dz = f.vertices[3] - f.vertices[1];
-    if (f.latLong && f.pivotMode == 0) dx *= A;
+    // Longitude shrinks by A towards the poles, except in the float-height
+    // engine's pivot-placed outlines.
+    if (f.latLong && (f.pivotMode == 0 || !f.floatHeights)) dx *= A;
     angle = kPi - std::atan2(dz, dx) + kPi * r->m_Material.roofAngle / 180;
   }
   r->m_dPixelSize = f.kx;
