@@ -129,5 +129,8 @@ class LabelObj : public PrimObj {
   uint32_t m_pDupBits[kDupSlots / 32] = {};
   CLabel* m_ppDupSlots[kDupSlots] = {};
   double _axis[3] = {};  // the camera's forward vector while drawing
-  int m_bNoTransform = -1;  // read at the first drawing
+  // Read at the layer's first drawing and kept: per layer, not per process,
+  // since each world's layer asks its own graphics manager, whose answer
+  // another world's need not share.
+  int m_bNoTransform = -1;
 };
