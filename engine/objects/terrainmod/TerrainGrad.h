@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "engine/objects/primitive/Primitive.h"
+#include "engine/objects/raster/PixelFillers.h"
 #include "engine/objects/terrainmod/Pesadu.h"
 
 // Its gradient record (tGradDrawParam: interval, offset, contours, table,
