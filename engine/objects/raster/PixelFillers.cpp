@@ -372,6 +372,7 @@ void FillPixel_Grad_Float(uint32_t* colours, uint16_t* heights, int count, int c
     const double right = cx < kLast ? cell[1] : 2.0 * h - cell[-1];
     const double below = cy < kLast ? cell[kFloatBlockSide] : 2.0 * h - cell[-kFloatBlockSide];
     const bool band = bands.Of(BandHeight(h));
-    if (band != bands.Of(BandHeight(right)) || band != bands.Of(BandHeight(below))) PaintLine(&colours[i], p.m_dwLineColor);
+    if (band != bands.Of(BandHeight(right)) || band != bands.Of(BandHeight(below)))
+      PaintLine(&colours[i], p.m_dwLineColor);
   }
 }
