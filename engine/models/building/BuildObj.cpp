@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kSource = "Engine/Lomix/BuildObj";
 constexpr int kRenderStateLine = 50;
 constexpr int kCapLine = 209;
+constexpr int kWallsLine = 221;
 constexpr int kOutlineLine = 242;
 constexpr uint32_t kParamPickable = 0x10;
 constexpr uint32_t kParamHeightSurface = 0x01;
@@ -72,13 +73,19 @@ bool DrawBuilding(CBuilding* b, CGraphicsManager* gm) {
     o->SetTLVertexType();
     return ok;
   };
-  // Cap and walls in one indexed list: one draw a building, the projection
-  // of its vertices selected first (indexed draws switch none).
-  const std::vector<uint16_t>& surface = b->SurfaceTriangles();
+  // The roof cap: its triangle list, or a fan over the roof corners. An
+  // indexed draw switches no projection: the vertices' own is selected first.
   o->SelectProjection();
-  int code = o->DrawIndexedPrimitive(kTriangleList, 0, count, surface.data(), int(surface.size()), 0,
-                                     b->MaxSurfaceIndex());
+  int code = b->m_nTriangles > 0 && b->m_pTriangles != nullptr
+                 ? o->DrawIndexedPrimitive(kTriangleList, 0, count, b->m_pTriangles, 3 * b->m_nTriangles, 0,
+                                           b->m_nMaxIndex)
+                 : o->DrawPrimitive(kTriangleFan, 0, corners);
   if (code != 0) return done(fail(code, kCapLine));
+  if (b->m_nWalls > 0 && b->m_pWallTriangles != nullptr) {
+    code = o->DrawIndexedPrimitive(kTriangleList, 0, count, b->m_pWallTriangles, 6 * b->m_nWalls, b->m_nMinWallIndex,
+                                   b->m_nMaxWallIndex);
+    if (code != 0) return done(fail(code, kWallsLine));
+  }
   if (b->m_pEdges != nullptr && b->m_nEdgeIndices > 0 && b->SetRenderOutlineColor(gm)) {
     if (relative)
       for (int i = 0; i < count; ++i) o->CopyTLtoLVertex(i);

@@ -224,6 +224,9 @@ int BuildObj::DrawBuildingsOnTerrain(const tTerrainPaintParams& params, tJPEGCac
       // its colour setters leave the primitive's fill colour as it was.
       const uint32_t colour = b->m_pBaseColors != nullptr ? b->m_pBaseColors[corners] : b->m_dwFillColor;
       int format = floats ? kHeightFormatFloat : kHeightFormat16;
+      // The roof colour is painted also when heights are: the height painter
+      // writes heights only, and a building in drawing mode 3 (heights
+      // forced) would otherwise never show its colour at all.
       if (colours != nullptr) {
         int none = 0, colourFormat = format;
         DrawClippedPoly(colours, heights, &roof, colour, kFillColour, &none, &colourFormat);

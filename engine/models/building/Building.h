@@ -66,9 +66,9 @@ class CBuilding : public CPrimitive {
   int PointOnBuilding(double x, double y, double* depth);
 
   // The roof cap's triangles (its triangulation, or a fan over the roof
-  // corners) followed by the wall triangles: the building's filled surface in
-  // drawing order, as one indexed triangle list over device vertices
-  // 0 .. MaxSurfaceIndex().
+  // corners) followed by the wall triangles: the building's filled surface,
+  // as the layer's cap and wall draws cover it, in one indexed triangle list
+  // over device vertices 0 .. MaxSurfaceIndex().
   const std::vector<uint16_t>& SurfaceTriangles() const { return m_SurfaceTriangles; }
   int MaxSurfaceIndex() const { return m_nMaxSurfaceIndex; }
 

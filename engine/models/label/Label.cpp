@@ -96,7 +96,7 @@ int CLabel::Highlight(int on) {
 
 int CLabel::GetSizeOf() {
   int size = 580;
-  if (m_p3DObject != nullptr) size += static_cast<int>(sizeof(*m_p3DObject));
+  if (m_p3DObject != nullptr) size += m_p3DObject->GetSizeOf();
   if (m_nVertices > 0) size += 24 * m_nVertices;
   if (m_pGroundOffsets != nullptr) size += 8 * m_nVertices;
   if (m_pExposure != nullptr && g_pGraphicsManager) size += 8 * g_pGraphicsManager->m_ExposureCount;

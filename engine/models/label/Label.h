@@ -97,17 +97,17 @@ class CLabel : public CPrimitive {
   // Faded out and filed again into its layer's global tile.
   void MovedAlongLine() override;
 
-  // ---- The label's own ----
-  void SetMinSize(int size) { m_nMinSize = size; }
-  void SetLimitedGrowing(int on) { m_bLimitedGrowing = on; }
-  void SetLimitGrowScale(double scale) { m_dLimitGrowScale = scale; }
+  // ---- The label's own, virtual in this order after the primitive's ----
+  virtual void SetMinSize(int size) { m_nMinSize = size; }
+  virtual void SetLimitedGrowing(int on) { m_bLimitedGrowing = on; }
+  virtual void SetLimitGrowScale(double scale) { m_dLimitGrowScale = scale; }
   // The size in world units at scale.
-  void GetSize(double* w, double* h);
+  virtual void GetSize(double* w, double* h);
   // -1 animates from the first frame; n >= 0 shows frame n still.
-  void ShowFrame(int n);
-  void SetMinHeight(double height) { m_dMinHeight = height; }
+  virtual void ShowFrame(int n);
+  virtual void SetMinHeight(double height) { m_dMinHeight = height; }
   // 0 or below: screen space; above 0: standing in the world.
-  void SetLockMode(int mode);
+  virtual void SetLockMode(int mode);
   // All four 0 removes the sub-image.
   void SetSubImage(double left, double top, double width, double height);
 

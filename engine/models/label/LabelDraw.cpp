@@ -297,7 +297,7 @@ int LabelObj::DrawLabelAxis(const tFrameContext& frame, CLabel* label, C3DObject
     g_LomixD3DErrorCode = d->SetNoTexture();
     if (g_LomixD3DErrorCode != 0) return 0;
     double base[3], ba[3], bb[3], bc[3], bd[3];
-    for (int i = 0; i < 3; ++i) base[i] = a[i] + e * m_Axis[i];
+    for (int i = 0; i < 3; ++i) base[i] = a[i] + e * _axis[i];
     corner(base, ox, oy, k, ba);
     corner(ba, W, 0, k, bb);
     corner(bb, 0, H, k, bc);
@@ -344,7 +344,7 @@ int LabelObj::DrawLabelAxis(const tFrameContext& frame, CLabel* label, C3DObject
       if (g_LomixD3DErrorCode != 0) return 0;
     }
     double origin[3];
-    for (int i = 0; i < 3; ++i) origin[i] = a[i] - e * m_Axis[i];
+    for (int i = 0; i < 3; ++i) origin[i] = a[i] - e * _axis[i];
     corner(origin, ox, oy, k, origin);
     // Pen positions run along R and U from the text origin.
     auto newLine = [&](int line, double* px, double* py, double step) {

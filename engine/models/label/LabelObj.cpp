@@ -52,10 +52,10 @@ void LabelObj::AddLabel(CLabel** out, void* source, int form, double* position, 
   position[2] += oz;
   CRenderDevice* device = Device();
   if (m_pWorldQuads == nullptr && device != nullptr) {
-    m_pWorldQuads = device->Create3DObject(kQuadVertices);
+    m_pWorldQuads = device->Create3DObject(m_nQuadVertices);
     if (m_pWorldQuads) {
-      m_pWorldQuads->InitVertices(kQuadVertices);
-      m_pWorldQuads->AllocateLVertices(kQuadVertices);
+      m_pWorldQuads->InitVertices(m_nQuadVertices);
+      m_pWorldQuads->AllocateLVertices(m_nQuadVertices);
       m_pWorldQuads->SetLVertexType();
     }
   }
@@ -77,10 +77,10 @@ void LabelObj::AddLabel(CLabel** out, void* source, int form, double* position, 
       }
     }
     if (m_pScreenQuads == nullptr && device != nullptr) {
-      m_pScreenQuads = device->Create3DObject(kQuadVertices, 8);
+      m_pScreenQuads = device->Create3DObject(m_nQuadVertices, 8);
       if (m_pScreenQuads) {
-        m_pScreenQuads->InitVertices(kQuadVertices);
-        for (int i = 0; i < kQuadVertices; ++i) m_pScreenQuads->SetRHW(i, 1.0f);
+        m_pScreenQuads->InitVertices(m_nQuadVertices);
+        for (int i = 0; i < m_nQuadVertices; ++i) m_pScreenQuads->SetRHW(i, 1.0f);
       }
     }
   } else if (form == kLabelFormAnimated) {
@@ -286,7 +286,7 @@ void LabelObj::DrawPrimitives(const tFrameContext& frame) {
   CGraphicsManager* gm = frame.graphics;
   CRenderDevice* d = DeviceFor(frame);
   if (gm == nullptr || d == nullptr) return;
-  for (int i = 0; i < 3; ++i) m_Axis[i] = gm->m_Rot[2][i];
+  for (int i = 0; i < 3; ++i) _axis[i] = gm->m_Rot[2][i];
   if (m_bNoTransform < 0) m_bNoTransform = gm->IsNoTransform() ? 1 : 0;
   // The near plane moves out while labels draw and comes back exactly.
   const double nearPlane = gm->m_NearPlane;

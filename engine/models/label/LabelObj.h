@@ -99,6 +99,10 @@ class LabelObj : public PrimObj {
   CLomixTypesManager* m_pTypes = nullptr;
   C3DObject* m_pWorldQuads = nullptr;
   C3DObject* m_pScreenQuads = nullptr;
+  // The vertices of each shared buffer.
+  const int32_t m_nQuadVertices = kQuadVertices;
+  // The labels in the layer: the count the manager's lists keep.
+  const int& m_nLabels = m_nPrimitives;
 
  protected:
   // Re-filing of crowded tiles goes by the label's filing box.
@@ -124,6 +128,9 @@ class LabelObj : public PrimObj {
   CLabel* m_pDrawBoundary = nullptr;
   uint32_t m_pDupBits[kDupSlots / 32] = {};
   CLabel* m_ppDupSlots[kDupSlots] = {};
-  double m_Axis[3] = {};  // the camera's forward vector while drawing
-  int m_bNoTransform = -1;  // read at the first drawing
+  double _axis[3] = {};  // the camera's forward vector while drawing
+  // Read at the layer's first drawing and kept: per layer, not per process,
+  // since each world's layer asks its own graphics manager, whose answer
+  // another world's need not share.
+  int m_bNoTransform = -1;
 };

@@ -27,13 +27,15 @@ struct stMeshFace;
 
 // A polygon of a face at one level of detail.
 struct stPoly {
+  // Unsigned 16 bits, as number below: a whole-face polygon counts every
+  // plain triangle of its face, past 32767 entries for a large face.
   uint16_t indexCount = 0;
   // Where its triangles start in the mesh's index list, -1 until they are
   // placed. 32 bits: the list runs to 65535 entries, past a 16-bit field.
   int32_t firstIndex = -1;
   int16_t uvOffset = -1;  // first texture-coordinate index, -1 none
   int16_t pointCount = 0;  // corners of the outline piece it was made from
-  uint16_t number = 0;    // index into the polygon marks
+  uint16_t number = 0;    // index into the polygon marks (a build may make more than 32767)
   stCoord* block = nullptr;
   stPoly* next = nullptr;
   stPoly* nextSameBlock = nullptr;

@@ -75,6 +75,8 @@ CMyDualTexture::CMyDualTexture() {
 }
 
 tPixelFiller CMyDualTexture::GetFiller() {
+  // Until its image is loaded and its source opened the record draws as an
+  // untextured primitive (null: the fill colour), as the record's life has it.
   if (m_pLoadable == nullptr || !m_pLoadable->IsReady()) return nullptr;
   if (m_pPlug != nullptr) {
     if (!m_pPlug->IsOpened() || m_pPlug->GetPlacement() != kExtentGeographic) return nullptr;

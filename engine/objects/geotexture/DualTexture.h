@@ -65,6 +65,8 @@ struct tDualTextureFrame {
   // lat-long world, x and z on a flat world.
   double posX = 0, posY = 0;
   int pivotMode = 0;
+  // A lat-long world whose blocks keep float heights (the polygonal engine).
+  bool floatHeights = false;
   // The outline's vertices relative to the position: longitude and latitude
   // differences on a lat-long world, x and z differences on a flat one.
   std::vector<double> vertices;  // x0, y0, x1, y1, ...
@@ -100,6 +102,10 @@ class CMyDualTexture : public tGeoTexture, public tTextureMapping {
   double m_dPixelSize = 0;
   std::vector<float> m_pUV;  // per vertex u, v
   int32_t m_bRestoreUV = 0;
+  // The key colour, or the elevation null value as the same 32-bit word. The
+  // float has no member of its own (no union): C++ may not read a union
+  // member other than the one last written, so NullValue and SetNullValue
+  // copy the word's bytes.
   uint32_t m_dwKeyColor = 0;
   int32_t m_bKeyOrNull = 0;
   std::string m_szPlugName;

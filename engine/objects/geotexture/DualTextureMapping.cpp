@@ -29,12 +29,16 @@ void CalcAllWeNeedForDualTexture(CMyDualTexture* r, const tDualTextureFrame& f) 
 
   const size_t n = f.vertices.size() / 2;
   // A plug-in's source and a geo-referenced picture lie north up over their
-  // place; an ordinary texture turns with the outline's first edge.
+  // place; an ordinary texture turns with the outline's first edge. Turned by
+  // its first edge, a picture whose corners run from north-west to
+  // north-east would come out a half turn round.
   double angle = 0;
   if (plug == nullptr && !r->m_bNorthUp) {
     double dx = 0, dz = 0;
     if (n >= 2) dx = f.vertices[2] - f.vertices[0], dz = f.vertices[3] - f.vertices[1];
-    if (f.latLong && f.pivotMode == 0) dx *= A;
+    // Longitude shrinks by A towards the poles, except in the float-height
+    // engine's pivot-placed outlines.
+    if (f.latLong && (f.pivotMode == 0 || !f.floatHeights)) dx *= A;
     angle = kPi - std::atan2(dz, dx) + kPi * r->m_Material.roofAngle / 180;
   }
   r->m_dPixelSize = f.kx;

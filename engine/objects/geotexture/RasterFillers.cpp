@@ -9,6 +9,15 @@
 #include "engine/objects/rasterpool/RasterSource.h"
 #include "engine/objects/rasterpool/TilePool.h"
 
+int g_xn = 0, g_yn = 0;
+int g_level = 0;
+int g_plugid = 0;
+int g_sizex = 0, g_sizey = 0;
+tGeoTextureDrawParam* g_data = nullptr;
+const unsigned char* g_tmpbuf = nullptr;
+int g_bBlockFinal = 0;
+int g_ScaleFlag = 1;
+
 namespace {
 
 constexpr int kTileMask = ~0xFF;
@@ -40,8 +49,7 @@ void Coarsen(tRasterWalk* k, int levels, tdTodaySetting* s) {
 }
 
 // The level choice and the start of the walk; false when nothing is drawn.
-bool StartWalk(tGeoTextureDrawParam* p, int column, int row, double stepScale, tRasterWalk* k,
-               tTileRequest* request) {
+bool StartWalk(tGeoTextureDrawParam* p, int column, int row, double stepScale, tRasterWalk* k) {
   tdTodaySetting& s = *p->setting;
   const CMyDualTexture& r = *p->record;
   const double u = std::ldexp(1.0, s.m_nLevel);
@@ -67,11 +75,11 @@ bool StartWalk(tGeoTextureDrawParam* p, int column, int row, double stepScale, t
     Coarsen(k, s.m_nTileLevel - F, &s);
     F = s.m_nTileLevel;
   }
-  request->plugId = r.m_nPlugId;
-  request->level = F;
-  request->sizeX = k->w, request->sizeY = k->h;
-  request->data = p;
-  request->pixels = nullptr;
+  g_plugid = r.m_nPlugId;
+  g_level = F;
+  g_sizex = k->w, g_sizey = k->h;
+  g_data = p;
+  g_tmpbuf = nullptr;
   return true;
 }
 
@@ -109,23 +117,23 @@ inline uint32_t Mix(uint32_t pixel, uint32_t sample, uint32_t a, uint32_t typeBy
 }
 
 // Handles the lookup's report of finest data.
-void TakeFinal(tTileRequest& request, tdTodaySetting* s) {
-  if (!request.final) return;
-  request.final = false;
+void TakeFinal(tdTodaySetting* s) {
+  if (!g_bBlockFinal) return;
+  g_bBlockFinal = 0;
   s->m_dwFlags &= ~kSettingTilePending;
   s->m_dwFlags |= kSettingFinal;
 }
 
-void Request(const tTileRequest& request, tdTodaySetting* s, int key, int x, int y, int level) {
-  const int rc = gPLUGS_pool.Add2Get(key, x, y, level, request.plugId, request.data->record->m_pPlug);
+void Request(tdTodaySetting* s, int key, int x, int y, int level) {
+  const int rc = gPLUGS_pool.Add2Get(key, x, y, level, g_plugid, g_data->record->m_pPlug);
   s->m_nTileRequest = rc == -4 || rc == -2 ? key : -key;
 }
 
 }  // namespace
 
-int Add2Pool(tTileRequest& request) {
-  tdTodaySetting* s = request.data->setting;
-  const CMyDualTexture& r = *request.data->record;
+int Add2Pool() {
+  tdTodaySetting* s = g_data->setting;
+  const CMyDualTexture& r = *g_data->record;
   s->m_dwFlags |= kSettingTilePending;
   s->m_dwFlags &= ~kSettingCoarserLevel;
   int* clock = gPLUGS_pool.GetClock();
@@ -137,51 +145,51 @@ int Add2Pool(tTileRequest& request) {
   // level beyond would stand in for the wanted tile's, which then never
   // comes.
   const int top = std::min(r.m_nLevels - 1, static_cast<int>(r.m_nTopLevel));
-  for (int i = top; i > request.level && request.coarserLevels; --i) {
-    const int sc = 1 << (i - request.level);
-    if (request.sizeX / sc < 1 || request.sizeY / sc < 1) break;
-    const int x = (request.x / sc) & kTileMask, y = (request.y / sc) & kTileMask;
-    const int key = PlugTileKey(request.plugId, i, x, y);
+  for (int i = top; i > g_level && g_ScaleFlag; --i) {
+    const int sc = 1 << (i - g_level);
+    if (g_sizex / sc < 1 || g_sizey / sc < 1) break;
+    const int x = (g_xn / sc) & kTileMask, y = (g_yn / sc) & kTileMask;
+    const int key = PlugTileKey(g_plugid, i, x, y);
     const int slot = gPLUGS_pool.GetIndex(key);
-    if (slot >= 0 && HoldsTile(gPLUGS_pool.GetTile(slot), x, y, i, request.plugId)) {
+    if (slot >= 0 && HoldsTile(gPLUGS_pool.GetTile(slot), x, y, i, g_plugid)) {
       tPlugs_Tile& tile = gPLUGS_pool.GetTile(slot);
       tile.nStamp = *clock;
       const int flags = tile.nExtra;
       if (flags == kFinestTile) {
-        request.final = true;
+        g_bBlockFinal = 1;
         return i;
       }
       if (flags != 0 && flags != kAllQuadsFiner) {
-        const int qx = ((request.x & kTileMask) / sc - x) >= 128, qy = ((request.y & kTileMask) / sc - y) >= 128;
+        const int qx = ((g_xn & kTileMask) / sc - x) >= 128, qy = ((g_yn & kTileMask) / sc - y) >= 128;
         if (!(flags & (0x100 << (qx + 2 * qy)))) {
-          request.final = true;
+          g_bBlockFinal = 1;
           return i;
         }
       }
       best = i;
     } else if (slot < 0 && s->m_nTileRequest == 0 && i % 3 == 0) {
-      Request(request, s, key, x, y, i);
+      Request(s, key, x, y, i);
       requested = true;
     }
   }
   if (!requested) {
-    const int x = request.x & kTileMask, y = request.y & kTileMask;
-    Request(request, s, PlugTileKey(request.plugId, request.level, x, y), x, y, request.level);
+    const int x = g_xn & kTileMask, y = g_yn & kTileMask;
+    Request(s, PlugTileKey(g_plugid, g_level, x, y), x, y, g_level);
   }
   return best;
 }
 
-int ChangeBlockMissed(tTileRequest& request, int key, int slot) {
-  const int x = request.x & kTileMask, y = request.y & kTileMask;
-  if (!(request.data->setting->m_dwFlags & kSettingLoadNow)) return Add2Pool(request);
-  slot = gPLUGS_pool.LoadNow(key, x, y, request.level, request.plugId, request.data->record->m_pPlug, slot);
+int ChangeBlockMissed(int key, int slot) {
+  const int x = g_xn & kTileMask, y = g_yn & kTileMask;
+  if (!(g_data->setting->m_dwFlags & kSettingLoadNow)) return Add2Pool();
+  slot = gPLUGS_pool.LoadNow(key, x, y, g_level, g_plugid, g_data->record->m_pPlug, slot);
   // A failed read is not recorded as the tile: the slot's old pixels would
   // be painted as this tile's and kept for it. The span ends undrawn and the
   // next decoding of the block reads again.
   if (slot < 0) return -1;
   const tPlugs_Tile& tile = gPLUGS_pool.GetTile(slot);
-  if (tile.nExtra == kFinestTile) request.final = true;
-  request.pixels = tile.pixels.data();
+  if (tile.nExtra == kFinestTile) g_bBlockFinal = 1;
+  g_tmpbuf = tile.pixels.data();
   return -4;
 }
 
@@ -193,16 +201,16 @@ void FillPixel_Texture2(uint32_t* colours, uint16_t*, int count, int column, int
   s->m_dwFlags |= kSettingRasterFill;
   if ((s->m_dwFlags & kSettingTilePending) && !(s->m_dwFlags & kSettingCoarserLevel)) return;
   tRasterWalk k{};
-  tTileRequest request;
-  if (!StartWalk(p, column, row, 1, &k, &request)) return;
+  if (!StartWalk(p, column, row, 1, &k)) return;
   const uint32_t a = p->colour >> 24;
   const bool tint = (p->colour & 0xFFFFFFu) != 0;
   const bool keyed = r.m_bKeyOrNull != 0;
   const uint32_t keyColour = r.m_dwKeyColor & 0xFFFFFFu;
   // The walk's tile key and pixels in locals: the stores into colours may
-  // alias the request's words, which would otherwise be read again per pixel.
-  const int plugId = request.plugId;
-  int level = request.level;
+  // alias the shared request's words, which would otherwise be read again
+  // per pixel.
+  const int plugId = g_plugid;
+  int level = g_level;
   const unsigned char* tile = nullptr;
   int current = -1;
   // The walk in locals too, written back only when the level changes.
@@ -220,22 +228,22 @@ void FillPixel_Texture2(uint32_t* colours, uint16_t*, int count, int column, int
     X = WrapEdge(X, w), Y = WrapEdge(Y, h);
     const int key = PlugTileKey(plugId, level, X, Y);
     if (key != current) {
-      request.coarserLevels = true;
-      request.x = X, request.y = Y;
-      const int rc = ChangeBlock(request);
-      TakeFinal(request, s);
+      g_ScaleFlag = 1;
+      g_xn = X, g_yn = Y;
+      const int rc = ChangeBlock();
+      TakeFinal(s);
       if (rc == -4) {
         current = key;
-        tile = request.pixels;
+        tile = g_tmpbuf;
         continue;
       }
-      if (rc < 1 || rc <= request.level) return;
+      if (rc < 1 || rc <= g_level) return;
       k = tRasterWalk{tx, ty, sx, sy, w, h};
-      Coarsen(&k, rc - request.level, s);
+      Coarsen(&k, rc - g_level, s);
       tx = k.tx, ty = k.ty, sx = k.sx, sy = k.sy, w = k.w, h = k.h;
       s->m_nTileLevel = rc;
       s->m_dwFlags |= kSettingCoarserLevel;
-      request.level = level = rc;
+      g_level = level = rc;
       current = -1;
       continue;
     }
@@ -255,8 +263,7 @@ void FillPixel_Height2(uint32_t*, uint16_t* heights, int count, int column, int 
   if ((s->m_dwFlags & kSettingTilePending) && !(s->m_dwFlags & kSettingCoarserLevel)) return;
   const int cx0 = column / 2, cy = row / 2;
   tRasterWalk k{};
-  tTileRequest request;
-  if (!StartWalk(p, 2 * cx0, row, 2, &k, &request)) return;
+  if (!StartWalk(p, 2 * cx0, row, 2, &k)) return;
   const bool nullInForce = r.m_bKeyOrNull != 0;
   // With no null value in force the sampler compares against a NaN pattern no
   // height holds: a real height equal to the record's stored value still interpolates.
@@ -277,17 +284,17 @@ void FillPixel_Height2(uint32_t*, uint16_t* heights, int count, int column, int 
       continue;
     }
     X = WrapEdge(X, k.w), Y = WrapEdge(Y, k.h);
-    const int key = PlugTileKey(request.plugId, request.level, X, Y);
+    const int key = PlugTileKey(g_plugid, g_level, X, Y);
     if (key != current) {
-      request.coarserLevels = false;
-      request.x = X, request.y = Y;
-      const int rc = ChangeBlock(request);
-      TakeFinal(request, s);
+      g_ScaleFlag = 0;
+      g_xn = X, g_yn = Y;
+      const int rc = ChangeBlock();
+      TakeFinal(s);
       if (rc != -4) return;
       current = key;
       continue;
     }
-    const float v = SAMPLER_H(reinterpret_cast<const float*>(request.pixels), InTile(k.tx, tX, X), InTile(k.ty, tY, Y));
+    const float v = SAMPLER_H(reinterpret_cast<const float*>(g_tmpbuf), InTile(k.tx, tX, X), InTile(k.ty, tY, Y));
     if (!nullInForce || std::memcmp(&v, &NullValue, sizeof v) != 0)
       cells[kFloatBlockSide * cy + cx0 + i] = static_cast<float>(v * scale + offset);
     k.tx += k.sx, k.ty += k.sy, ++i;

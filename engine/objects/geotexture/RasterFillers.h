@@ -12,8 +12,9 @@
 // drawing thread; otherwise it is requested from the pool's update threads
 // and the span ends (or draws from a coarser cached tile).
 //
-// Each fill keeps its tile request (tTileRequest) for itself, so the state
-// of one fill never leaks into the next.
+// The fill under way keeps its tile request in the shared request state
+// below, which it sets at its start and the tile lookup reads and answers
+// through.
 //
 // Threads: the drawing thread only.
 #pragma once
@@ -45,30 +46,32 @@ inline int PlugTileKey(int plugId, int level, int x, int y) {
 void FillPixel_Texture2(uint32_t* colours, uint16_t* heights, int count, int column, int row, void* param);
 void FillPixel_Height2(uint32_t* colours, uint16_t* heights, int count, int column, int row, void* param);
 
-// The tile request of one fill: the source pixel the walk stands on, the
-// level and source in use, the source's size at that level, and what the
-// lookup found.
-struct tTileRequest {
-  int x = 0, y = 0;                  // the source pixel, at the level in use
-  int level = 0;
-  int plugId = 0;
-  int sizeX = 0, sizeY = 0;
-  tGeoTextureDrawParam* data = nullptr;
-  const unsigned char* pixels = nullptr;  // the tile found (ChangeBlock -4)
-  bool final = false;                // the tile found holds the finest data of its area
-  bool coarserLevels = true;         // Add2Pool may look at coarser cached levels
-};
+// The tile request of the raster fill under way (one fill at a time, on the
+// drawing thread; each fill sets it at its start).
+extern int g_xn, g_yn;                 // the source pixel wanted, at g_level
+extern int g_level;                    // the source level in use
+extern int g_plugid;                   // the source's id
+extern int g_sizex, g_sizey;           // the source's size in pixels at g_level
+extern tGeoTextureDrawParam* g_data;   // the fill's record
+extern const unsigned char* g_tmpbuf;  // the tile found (ChangeBlock -4)
+// Set by the lookup when the tile found holds the finest data of its area;
+// the fill clears it. 0 at start.
+extern int g_bBlockFinal;
+// 1: Add2Pool may fall back to coarser cached levels (colour fills), 0 not
+// (elevation fills). 1 at start.
+extern int g_ScaleFlag;
 
-// Finds the tile of the request: -4 when it is in request.pixels (read now
-// under kSettingLoadNow); -1 when it cannot be had (a failed read leaves the
-// slot free and the index alone); otherwise Add2Pool's answer. The cached
-// case is inline: the fillers call it at every change of tile.
-inline int ChangeBlock(tTileRequest& request);
+// Finds the tile of the current request: -4 when it is in g_tmpbuf (read
+// now under kSettingLoadNow); -1 when it cannot be had (a failed read leaves
+// the slot free and the index alone); otherwise Add2Pool's answer. The
+// cached case is inline: the fillers call it at every change of tile.
+inline int ChangeBlock();
 // ChangeBlock when the index does not lead to the tile.
-int ChangeBlockMissed(tTileRequest& request, int key, int slot);
-// Requests the tile from the update threads and looks for a coarser cached
-// level holding the pixel: that level (1 or more), or -1.
-int Add2Pool(tTileRequest& request);
+int ChangeBlockMissed(int key, int slot);
+// Requests the tile of the current request from the update threads and
+// looks for a coarser cached level holding the pixel: that level (1 or
+// more), or -1.
+int Add2Pool();
 
 // The pool's tile (x, y) of level of source plugId, tile origins, when the
 // key index leads to it ready: its slot record, its use stamp renewed; else
@@ -89,13 +92,13 @@ inline tPlugs_Tile* LookupTile(int x, int y, int level, int plugId, int* slot) {
 // nothing of this one, and taking its "finest data" mark would clear the
 // pending request, so the block would never be drawn again when the wanted
 // tile arrives.
-inline int ChangeBlock(tTileRequest& request) {
-  const int x = request.x & ~0xFF, y = request.y & ~0xFF;
+inline int ChangeBlock() {
+  const int x = g_xn & ~0xFF, y = g_yn & ~0xFF;
   int slot = -1;
-  if (tPlugs_Tile* tile = LookupTile(x, y, request.level, request.plugId, &slot)) {
-    if (tile->nExtra == 1) request.final = true;  // the finest data of its area
-    request.pixels = tile->pixels.data();
+  if (tPlugs_Tile* tile = LookupTile(x, y, g_level, g_plugid, &slot)) {
+    if (tile->nExtra == 1) g_bBlockFinal = 1;  // the finest data of its area
+    g_tmpbuf = tile->pixels.data();
     return -4;
   }
-  return ChangeBlockMissed(request, PlugTileKey(request.plugId, request.level, x, y), slot);
+  return ChangeBlockMissed(PlugTileKey(g_plugid, g_level, x, y), slot);
 }

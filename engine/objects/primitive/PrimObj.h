@@ -218,12 +218,13 @@ class PrimObj : public UvisObj {
   // does; objects with a box of their own override it.
   virtual void Refile(CPrimitive* primitive) { AddPrimitive(primitive, 0); }
 
+  // The objects filed in the manager's lists.
+  int m_nPrimitives = 0;
+
  private:
   tTileList* ListOf(tTile* tile);
   // The list of this manager that holds the primitive, or null.
   tTileList* ListHolding(CPrimitive* primitive);
   void Unlink(tTileList* list, CPrimitive* primitive);
   void FreeList(tTileList* list);
-
-  int m_nPrimitives = 0;
 };

@@ -327,7 +327,10 @@ void* CPrimitive::GetDrawParam(int which) {
   CheckDualTexturePixelSize();
   const int k = RecordIndex(which);
   // A texture record with a filler of its own paints through the textured
-  // record: the record, its image's texture and the fill colour.
+  // record: the record, its image's texture and the fill colour. The record
+  // follows the filler GetDrawFunc chose: a textured record handed to the
+  // colour filler (a record whose source is not ready, or not placed) would
+  // be painted with a pointer's bits as its colour.
   CMyDualTexture* record = m_pGeoTexture != nullptr && m_pGeoTexture->m_pRelease != nullptr
                                ? static_cast<CMyDualTexture*>(m_pGeoTexture)
                                : nullptr;

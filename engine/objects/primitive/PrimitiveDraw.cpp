@@ -295,7 +295,8 @@ double CPrimitive::FadeFactor(const CGraphicsManager* gm) {
 namespace {
 
 // A black-and-white object is drawn white, its alpha scaled by the terrain's
-// opacity.
+// opacity: that of the frame's world, which g_nTerrainOpacity is not once
+// two worlds set theirs (it keeps the last one set in any world).
 uint32_t BlackAndWhite(const CGraphicsManager* gm, int alpha) {
   const int opacity = gm ? gm->m_Opacity : 100;
   return static_cast<uint32_t>(std::clamp((alpha * opacity) >> 8, 0, 255)) << 24 | 0xFFFFFFu;
@@ -439,6 +440,8 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
   if (lineVertices) {
     o->AllocateLVertices(wide ? 5 * n : n);
     o->SetLVertexType();
+    // On a globe the vertices already hold absolute metres (placed from the
+    // geographic ones): the position is added only on a flat world.
     const bool offset = m_nPivotMode == 1 && !IsLatLongWorld(gm);
     auto relative = [&](int i) {
       const double* v = m_pVertices + 3 * i;
@@ -501,7 +504,9 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
     useFillVertices();
     int code = 0;
     if (m_nTriangles < 1 || !m_pTriangles) {
-      // A closed outline repeats its first vertex: the fan leaves it out.
+      // A closed outline repeats its first vertex: the fan leaves it out. An
+      // open one keeps its last vertex, which a fan of n - 1 would drop with
+      // the last triangle of the fill.
       const int count = m_nKind == kPrimArc || !closed ? n : n - 1;
       code = o->DrawPrimitive(kTriangleFan, 0, count);
     } else {

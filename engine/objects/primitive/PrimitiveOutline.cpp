@@ -18,6 +18,7 @@ namespace {
 // RemoveDuplicateEdges' work data: the vertex order (grown to the largest
 // vertex count seen) and the vertices the comparison reads.
 std::vector<int> originalorder;
+int originalordersize = 0;  // the entries originalorder holds
 const double* g_vertex_data = nullptr;
 
 bool SamePoint(const double* v, int a, int b) {
@@ -161,7 +162,10 @@ int CPrimitive::RemoveDuplicateEdges() {
   // Only a list of the n outline segments can be written pair by pair; a
   // list made from triangles (or given by the caller) stays as it is.
   if (m_pEdges != nullptr && m_nEdgeIndices != 2 * n) return 0;
-  if (originalorder.size() < size_t(n)) originalorder.resize(size_t(n));
+  if (originalordersize < n) {
+    originalorder.resize(size_t(n));
+    originalordersize = n;
+  }
   for (int i = 0; i < n; ++i) originalorder[size_t(i)] = i;
   g_vertex_data = m_pVertices;
   std::qsort(originalorder.data(), size_t(n), sizeof(int), find_same_vertex);

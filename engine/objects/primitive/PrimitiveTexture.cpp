@@ -26,6 +26,7 @@ CMyDualTexture* DualTexture(tGeoTexture* record) {
 tDualTextureFrame TextureFrame(const CPrimitive& p) {
   tDualTextureFrame f;
   f.latLong = CPrimitive::IsLatLongWorld();
+  f.floatHeights = f.latLong && !CPrimitive::IsLatLongSurfaceWorld();
   f.pivotMode = p.m_nPivotMode;
   const int n = p.m_pVertices != nullptr ? p.m_nVertices : 0;
   f.vertices.reserve(2 * size_t(n));

@@ -218,9 +218,9 @@ struct tBands {
 
 tBands MakeBands(const tGradDrawParam& p) {
   tBands b;
-  b.on = (p.lineColour >> 24) != 0 && p.contours != 0;
-  b.g = static_cast<int64_t>(-16384.0 * double(p.offset));
-  b.period = 2 * static_cast<int64_t>(16384.0 * double(p.interval));
+  b.on = (p.m_dwLineColor >> 24) != 0 && p.m_bContours != 0;
+  b.g = static_cast<int64_t>(-16384.0 * double(p.m_fOffset));
+  b.period = 2 * static_cast<int64_t>(16384.0 * double(p.m_fInterval));
   if (b.period <= 0) {
     b.on = false;
     return b;
@@ -234,15 +234,15 @@ inline int64_t BandHeight(double h) { return h > -1e9 ? int64_t(std::min(h, 1e9)
 
 // The table colour of a height painted with the record's opacity.
 inline void PaintTable(uint32_t* pixel, const uint32_t* table, const tGradDrawParam& p, double h) {
-  double f = h * double(p.indexScale) + double(p.indexOffset);
+  double f = h * double(p.m_fIndexScale) + double(p.m_fIndexOffset);
   f = f > 0.0 ? std::min(f, 32767.0) : 0.0;  // NaN too becomes 0
   const uint32_t c = table[static_cast<int>(f)];
-  if (p.opacity == 255) {
+  if (p.m_nOpacity == 255) {
     *pixel = c;
-  } else if (p.opacity == 127) {
+  } else if (p.m_nOpacity == 127) {
     *pixel = Half(c, *pixel);
   } else {
-    const uint32_t e = ((c >> 24) | uint32_t(p.opacity)) & 0xFF;
+    const uint32_t e = ((c >> 24) | uint32_t(p.m_nOpacity)) & 0xFF;
     *pixel = Mix255(*pixel, c, e);
   }
 }
@@ -253,9 +253,9 @@ inline void PaintLine(uint32_t* pixel, uint32_t line) {
 }
 
 const uint32_t* TableOf(const tGradDrawParam& p) {
-  if (p.table == nullptr) return nullptr;
-  const uint32_t* t = p.table->GetPesaduData();
-  return p.opacity != 0 ? t : nullptr;
+  if (p.m_pPesadu == nullptr) return nullptr;
+  const uint32_t* t = p.m_pPesadu->GetPesaduData();
+  return p.m_nOpacity != 0 ? t : nullptr;
 }
 
 }  // namespace
@@ -350,7 +350,7 @@ void FillPixel_Grad(uint32_t* colours, uint16_t* heights, int count, int column,
     const int64_t right = c < kBlockSide - 1 ? heights[i + 1] : 2 * h - heights[i - 1];
     const int64_t below = row < kBlockSide - 1 ? heights[i + kBlockSide] : 2 * h - heights[i - kBlockSide];
     const bool band = bands.Of(h);
-    if (band != bands.Of(right) || band != bands.Of(below)) PaintLine(&colours[i], p.lineColour);
+    if (band != bands.Of(right) || band != bands.Of(below)) PaintLine(&colours[i], p.m_dwLineColor);
   }
 }
 
@@ -372,6 +372,7 @@ void FillPixel_Grad_Float(uint32_t* colours, uint16_t* heights, int count, int c
     const double right = cx < kLast ? cell[1] : 2.0 * h - cell[-1];
     const double below = cy < kLast ? cell[kFloatBlockSide] : 2.0 * h - cell[-kFloatBlockSide];
     const bool band = bands.Of(BandHeight(h));
-    if (band != bands.Of(BandHeight(right)) || band != bands.Of(BandHeight(below))) PaintLine(&colours[i], p.lineColour);
+    if (band != bands.Of(BandHeight(right)) || band != bands.Of(BandHeight(below)))
+      PaintLine(&colours[i], p.m_dwLineColor);
   }
 }

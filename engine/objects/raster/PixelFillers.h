@@ -123,16 +123,17 @@ class IPseudoColourTable {
   virtual const uint32_t* GetPesaduData() = 0;
 };
 
-// The record of the gradient fillers (heights in the block's height units).
+// The record of the gradient fillers (heights in the block's height units);
+// a terrain gradient primitive carries it as its first fields.
 struct tGradDrawParam {
-  float interval = 10;  // contour interval
-  float offset = 0;     // contour offset
-  int32_t contours = 1;
-  IPseudoColourTable* table = nullptr;
-  uint32_t lineColour = 0;  // 0xAARRGGBB
-  float indexScale = 0;     // table index = height x indexScale + indexOffset
-  float indexOffset = 0;
-  int32_t opacity = 255;    // of the table colours, 0..255
+  float m_fInterval = 10;  // contour interval
+  float m_fOffset = 0;     // contour offset
+  int32_t m_bContours = 1;
+  IPseudoColourTable* m_pPesadu = nullptr;  // the pseudo-colour table, or null
+  uint32_t m_dwLineColor = 0;               // 0xAARRGGBB
+  float m_fIndexScale = 0;  // table index = height x m_fIndexScale + m_fIndexOffset
+  float m_fIndexOffset = 0;
+  int32_t m_nOpacity = 255;  // of the table colours, 0..255
 };
 
 void FillPixel_Color(uint32_t* colours, uint16_t* heights, int count, int column, int row, void* param);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 const int MaskOr[2] = {0, 255};
+int hh_lx = -1, hh_ly = -1;
 
 namespace {
 
@@ -14,14 +15,13 @@ namespace {
 // address never match the cell cached from the first.
 uint64_t g_generation = 1;
 
-// The last cell sampled: its source and the generation it was sampled in,
-// kind of sampler, corner and the four corners' channels (blue, green, red,
-// alpha) scaled by 2048.
+// The last cell sampled (its corner in hh_lx, hh_ly): its source and the
+// generation it was sampled in, kind of sampler and the four corners'
+// channels (blue, green, red, alpha) scaled by 2048.
 struct tCellCache {
   const unsigned char* source = nullptr;
   uint64_t generation = 0;
   int kind = -1;
-  int lx = -1, ly = -1;
   int c[4][4] = {};  // corner 00, 10, 01, 11; channel b, g, r, a
 };
 tCellCache g_cell;
@@ -56,14 +56,13 @@ inline uint32_t Blend(const int (&corners)[4][4], int fx, int fy, int channels) 
 }
 
 inline bool Cached(const unsigned char* source, int kind, int x, int y) {
-  if (g_cell.source == source && g_cell.generation == g_generation && g_cell.kind == kind && g_cell.lx == x &&
-      g_cell.ly == y)
+  if (g_cell.source == source && g_cell.generation == g_generation && g_cell.kind == kind && hh_lx == x && hh_ly == y)
     return true;
   g_cell.source = source;
   g_cell.generation = g_generation;
   g_cell.kind = kind;
-  g_cell.lx = x;
-  g_cell.ly = y;
+  hh_lx = x;
+  hh_ly = y;
   return false;
 }
 
@@ -95,6 +94,7 @@ uint32_t Sample16(const unsigned char* pixels, int kind, int x0, int y0, double 
 void ResetSamplerCache() {
   ++g_generation;
   g_cell = tCellCache{};
+  hh_lx = hh_ly = -1;
 }
 
 void SamplerSourceReleased() { ResetSamplerCache(); }

@@ -52,6 +52,8 @@ float NoNullValue();
 
 // The two alpha values of a texel's opaque bit.
 extern const int MaskOr[2];
+// The corner (column, row) of the last cell sampled; -1 when none.
+extern int hh_lx, hh_ly;
 
 // Forgets the cached cell and starts a new generation.
 void ResetSamplerCache();

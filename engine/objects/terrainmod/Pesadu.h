@@ -8,7 +8,8 @@
 // Min..Max onto 32768 entries 0x00RRGGBB, blending linearly from node to
 // node; it is built on first use and never rebuilt.
 //
-// Bad texts are refused: a range with Max not above Min makes Init fail;
+// Bad texts are refused: an empty range (Max equal to Min) or one whose
+// table factor is not finite makes Init fail (a reversed range is kept);
 // node values outside the range are bounded to the table, only the nodes
 // present are read whatever "Data\Num" says, and entries no pair of nodes
 // covers stay 0 (transparent black).

@@ -27,8 +27,8 @@ void CTerrainGrad::SetTableRegistry(tTableRegistry registry) { g_tables = std::m
 void CTerrainGrad::ResetTableRegistry() { g_tables = UnsharedTables(); }
 
 CTerrainGrad::CTerrainGrad(int n, const double* vertices, int closed) : CPrimitive(n, vertices, closed) {
-  m_record.interval = 10;
-  m_record.offset = 0;
+  m_fInterval = 10;
+  m_fOffset = 0;
   CPesadu* table = CreatePesadu(kDefaultTable);
   SetPesadu(table);
   ReleasePesadu(table);
@@ -42,7 +42,7 @@ void CTerrainGrad::ReleasePesadu(CPesadu* table) {
 
 void CTerrainGrad::SetPesadu(CPesadu* table) {
   if (table != nullptr) table->AddRef();
-  ReleasePesadu(m_pPesadu);
+  ReleasePesadu(GetPesadu());
   m_pPesadu = table;
 }
 
@@ -63,11 +63,8 @@ CPesadu* CTerrainGrad::CreatePesadu(const char* text) {
 }
 
 void* CTerrainGrad::GetDrawParam(int) {
-  m_record.lineColour = m_dwFillColor;
-  m_record.contours = m_bContours;
-  m_record.table = m_pPesadu;
-  m_record.opacity = m_nOpacity;
-  return &m_record;
+  m_dwLineColor = m_dwFillColor;
+  return static_cast<tGradDrawParam*>(this);
 }
 
 void* CTerrainGrad::SetDrawParam(tdTodaySetting* setting, int which) {
@@ -75,19 +72,19 @@ void* CTerrainGrad::SetDrawParam(tdTodaySetting* setting, int which) {
   const double offset = setting != nullptr ? setting->m_dHeightOffset : 0.0;
   float interval = float(m_fIntervalMetres / scale);
   if (interval == 0 || m_fIntervalMetres < 0 || !std::isfinite(interval)) interval = 1;
-  m_record.interval = interval;
-  m_record.offset = float((m_fOffsetMetres - offset) / scale);
+  m_fInterval = interval;
+  m_fOffset = float((m_fOffsetMetres - offset) / scale);
   if (scale == 1 && offset == 0)
-    m_record.offset -= interval * std::trunc(3000.0f / interval);
+    m_fOffset -= interval * std::trunc(3000.0f / interval);
   // A reversed range maps its maximum to the table's bottom. An empty range
   // (maximum equal to minimum) gets no index scale: it would be infinite.
-  if (m_pPesadu != nullptr && m_pPesadu->Max() != m_pPesadu->Min() &&
-      std::isfinite(32767.0f / (m_pPesadu->Max() - m_pPesadu->Min()))) {
-    const float k = 32767.0f / (m_pPesadu->Max() - m_pPesadu->Min());
-    m_record.indexScale = float(k * scale);
-    m_record.indexOffset = float((offset - m_pPesadu->Min()) * k);
+  const CPesadu* table = GetPesadu();
+  if (table != nullptr && table->Max() != table->Min() && std::isfinite(32767.0f / (table->Max() - table->Min()))) {
+    const float k = 32767.0f / (table->Max() - table->Min());
+    m_fIndexScale = float(k * scale);
+    m_fIndexOffset = float((offset - table->Min()) * k);
   } else {
-    m_record.indexScale = m_record.indexOffset = 0;
+    m_fIndexScale = m_fIndexOffset = 0;
   }
   return GetDrawParam(which);
 }

@@ -14,9 +14,13 @@
 #include <functional>
 
 #include "engine/objects/primitive/Primitive.h"
+#include "engine/objects/raster/PixelFillers.h"
 #include "engine/objects/terrainmod/Pesadu.h"
 
-class CTerrainGrad : public CPrimitive {
+// Its gradient record (tGradDrawParam: interval, offset, contours, table,
+// line colour, index scale and offset, opacity) comes first after the
+// primitive's fields; GetDrawParam hands it out.
+class CTerrainGrad : public CPrimitive, public tGradDrawParam {
  public:
   // The default table's text: 1000 m red, 1500 m green, 2000 m blue.
   static const char* const kDefaultTable;
@@ -43,18 +47,13 @@ class CTerrainGrad : public CPrimitive {
   // Holds the table (one more reference) in place of the old one (released);
   // null leaves none.
   void SetPesadu(CPesadu* table);
-  CPesadu* GetPesadu() const { return m_pPesadu; }
+  // m_pPesadu holds only tables SetPesadu gave it.
+  CPesadu* GetPesadu() const { return static_cast<CPesadu*>(m_pPesadu); }
   // The table for a pseudo-colour text, with one reference for the caller;
   // null without a caption or when the registry refuses.
   static CPesadu* CreatePesadu(const char* text);
   static void ReleasePesadu(CPesadu* table);
 
-  float m_fIntervalMetres = 50;
-  float m_fOffsetMetres = 0;
-  int32_t m_bContours = 1;
-  int32_t m_nOpacity = 255;
-
- private:
-  CPesadu* m_pPesadu = nullptr;
-  tGradDrawParam m_record;
+  float m_fIntervalMetres = 50;  // the contour interval in metres
+  float m_fOffsetMetres = 0;     // the contour offset in metres
 };

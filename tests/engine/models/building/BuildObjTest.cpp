@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
+#include "engine/core/lomix/LomixGlobals.h"
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/building/BuildObj.h"
 #include "engine/objects/raster/BlockRaster.h"
+#include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/Tile.h"
 #include "engine/render/terrain/blocks/CacheRecords.h"
 #include "engine/scene/LomixObjectsManager.h"
@@ -90,16 +92,74 @@ TEST_F(BuildingLayer, TwoPassBlackAndWhiteModeDrawsBuildingsByTheirFirstFlag) {
   struct tCase {
     const char* name;
     int pass;
-    std::vector<std::string> drawn;  // one draw (cap and walls) a building
+    std::vector<std::string> drawn;  // two draws (cap, then walls) a building
   };
-  for (const tCase& c : {tCase{"pass 1", 1, {"marked"}}, tCase{"pass 2", 2, {"plain"}},
-                         tCase{"one pass", 0, {"marked", "plain"}}}) {
+  for (const tCase& c : {tCase{"pass 1", 1, {"marked", "marked"}}, tCase{"pass 2", 2, {"plain", "plain"}},
+                         tCase{"one pass", 0, {"marked", "marked", "plain", "plain"}}}) {
     SCOPED_TRACE(c.name);
     gm.m_RenderPass = tRenderPass(c.pass);
     device.calls.clear();
     layer.DrawPrimitives(orvtest::FrameFor(gm, layer));
     EXPECT_EQ(sides(), c.drawn);
   }
+}
+
+// The roof cap is drawn apart from the walls: a fan over the roof corners
+// (or the roof's triangle list when it is concave), then the walls' list; a
+// failing draw names its own line in the error text and ends the pass.
+TEST_F(BuildingLayer, CapAndWallsAreDrawnApartAndAFailureNamesItsDraw) {
+  // An L-shaped roof of six corners: concave, so its cap is a triangle list.
+  const std::vector<double> ell = {-30, 10, -110, -10, 10, -110, -10, 10, -100, -20, 10, -100, -20, 10, -90,
+                                   -30, 10, -90,  -30, 0,  -110, -10, 0,  -110, -10, 0,  -100, -20, 0,  -100,
+                                   -20, 0,  -90,  -30, 0,  -90};
+  struct tDraw {
+    std::string name;
+    int type, vertices;
+  };
+  struct tCase {
+    const char* name;
+    std::vector<double> points;
+    std::string failing;
+    std::vector<tDraw> draws;
+    std::string errorLine;  // empty: no error
+  };
+  const tDraw fan{"DrawPrimitive", kTriangleFan, 4}, boxWalls{"DrawIndexedPrimitive", kTriangleList, 24};
+  const std::vector<double> box = Box(-30, -110, -10, -90, -10, 10);
+  for (const tCase& c : {
+           tCase{"box", box, "", {fan, boxWalls}, ""},
+           tCase{"concave roof", ell, "",
+                 {{"DrawIndexedPrimitive", kTriangleList, 12}, {"DrawIndexedPrimitive", kTriangleList, 36}}, ""},
+           tCase{"cap fails", box, "DrawPrimitive", {fan}, "Line: 209"},
+           tCase{"walls fail", box, "DrawIndexedPrimitive", {fan, boxWalls}, "Line: 221"},
+       }) {
+    SCOPED_TRACE(c.name);
+    layer.RemoveAllBuildings();
+    ASSERT_NE(Add(c.points, 0), nullptr);
+    layer.CalculateScreenBox(orvtest::FrameFor(gm, layer));
+    device.calls.clear();
+    device.failing.clear();
+    if (!c.failing.empty()) device.failing.insert(c.failing);
+    g_LomixD3DErrorCode = 0;
+    g_LomixD3DError.clear();
+    gm.m_RenderPass = tRenderPass(0);
+    layer.DrawPrimitives(orvtest::FrameFor(gm, layer));
+    const auto draws = device.Draws();
+    ASSERT_EQ(draws.size(), c.draws.size());
+    for (size_t i = 0; i < draws.size(); ++i) {
+      EXPECT_EQ(draws[i].name, c.draws[i].name) << i;
+      EXPECT_EQ(draws[i].type, c.draws[i].type) << i;
+      EXPECT_EQ(int(draws[i].vertices.size()), c.draws[i].vertices) << i;
+    }
+    if (c.errorLine.empty()) {
+      EXPECT_EQ(g_LomixD3DErrorCode, 0);
+    } else {
+      EXPECT_NE(g_LomixD3DErrorCode, 0);
+      EXPECT_NE(g_LomixD3DError.find(c.errorLine), std::string::npos) << g_LomixD3DError;
+      EXPECT_NE(g_LomixD3DError.find("Could not DrawBuilding"), std::string::npos) << g_LomixD3DError;
+    }
+  }
+  g_LomixD3DErrorCode = 0;
+  g_LomixD3DError.clear();
 }
 
 TEST_F(BuildingLayer, ObjectsOfATileStopAtTheLimit) {

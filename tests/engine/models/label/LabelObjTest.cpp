@@ -164,6 +164,16 @@ TEST_F(LabelLayer, HighlightGrowsTheLabelByAFifthAndBack) {
   EXPECT_DOUBLE_EQ(label->m_dLimitGrowScale, 1.0);
 }
 
+// A label's memory size: 580, its quad object's own size, 24 for its anchor
+// vertex and 8 for its height slot (no exposure array, no timer).
+TEST_F(LabelLayer, MemorySizeTakesTheQuadObjectsOwnSize) {
+  CLabel* label = Add(Texture(32, 16), 0, 0, -100);
+  ASSERT_NE(label->m_p3DObject, nullptr);
+  ASSERT_EQ(label->m_nVertices, 1);
+  ASSERT_NE(label->m_pGroundOffsets, nullptr);
+  EXPECT_EQ(label->GetSizeOf(), 580 + label->m_p3DObject->GetSizeOf() + 24 + 8);
+}
+
 // A label's size is its picture at its own scale, times its animated type's
 // scale once that is set; a type whose scale was never set (0) leaves the
 // label its own size, as the screen box does, instead of size 0.
@@ -358,7 +368,9 @@ TEST_F(LabelFiling, TileQueriesTakeGlobalLabelsByTheirFilingBoxes) {
     tWorldObjectArray out;
     layer->GetObjectsInTile(&tile, nullptr, 0, nullptr, &out);
     EXPECT_EQ(out.GetCount(), c.taken) << c.what;
+    EXPECT_EQ(layer->m_nLabels, 1) << "the layer counts the label it made";
     layer->RemoveLabel(label);
+    EXPECT_EQ(layer->m_nLabels, 0) << "and no more once it is removed";
   }
 }
 

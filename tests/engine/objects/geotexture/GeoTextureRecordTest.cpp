@@ -188,6 +188,38 @@ INSTANTIATE_TEST_SUITE_P(Extents, TextureGeoInfo, ::testing::ValuesIn(kGeoInfoCa
 // would, unturned, on the outline turned the other way: a texture turned by
 // 30 degrees over an outline whose first edge runs along x matches the
 // unturned texture over the outline whose first edge runs at -30 degrees.
+// On a lat-long world the first edge's longitude difference shrinks by the
+// cosine of the latitude, except for a pivot-placed outline in the
+// float-height engine: at latitude 60 an edge of one degree east and one
+// north turns the texture by atan2(1, 0.5) or by atan2(1, 1).
+TEST(TextureRotation, ALatLongEdgeShrinksItsLongitudeByTheLatitude) {
+  struct {
+    const char* what;
+    int pivotMode;
+    bool floatHeights;
+    double dx;
+  } cases[] = {
+      {"surface engine, pivot 0", 0, false, 0.5},
+      {"surface engine, pivot 1", 1, false, 0.5},
+      {"float heights, pivot 0", 0, true, 0.5},
+      {"float heights, pivot 1", 1, true, 1.0},
+  };
+  for (const auto& c : cases) {
+    tDualTextureFrame f;
+    f.latLong = true;
+    f.posY = 60;
+    f.pivotMode = c.pivotMode;
+    f.floatHeights = c.floatHeights;
+    f.vertices = {0, 0, 1, 1, 0, 1};
+    auto* r = new CMyDualTexture();
+    r->m_Material.uScale = r->m_Material.vScale = 1;
+    CalcAllWeNeedForDualTexture(r, f);
+    const float angle = static_cast<float>(3.14159265358979323846 - std::atan2(1.0, c.dx));
+    EXPECT_NEAR(r->m_dCos, std::cos(angle), 1e-12) << c.what;
+    r->Release();
+  }
+}
+
 TEST(TextureRotation, TurnsTheTextureAsTheOutlineTurnedTheOtherWay) {
   const double kRadians = 3.14159265358979323846 / 180;
   auto mapping = [](double edgeDegrees, double rotation, double* cosine, double* sine) {

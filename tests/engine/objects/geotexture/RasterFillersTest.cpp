@@ -141,6 +141,12 @@ TEST_P(CoarserFallback, DrawsFromTheCachedCoarserTile) {
   EXPECT_TRUE(setting.m_dwFlags & kSettingCoarserLevel);
   EXPECT_EQ(setting.m_nTileLevel, 1);
   EXPECT_EQ(setting.m_nTileRequest != 0, !c.final);
+  // The shared request ends at the level drawn from, its finest-data mark
+  // taken by the fill.
+  EXPECT_EQ(g_level, 1);
+  EXPECT_EQ(g_data, &param);
+  EXPECT_EQ(g_ScaleFlag, 1);
+  EXPECT_EQ(g_bBlockFinal, 0);
   int worst = 0;
   for (int row = 0; row < kBlockSide; ++row)
     for (int col = 0; col < kBlockSide; ++col) {

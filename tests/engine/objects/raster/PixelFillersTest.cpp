@@ -390,9 +390,9 @@ TEST(Fillers, GradientBandBoundaryBelongsToTheUpperBand) {
   for (int k = 0; k < kBlockSide; ++k)
     for (int c = 0; c < kBlockSide; ++c) heights[size_t(k * kBlockSide + c)] = uint16_t(c);  // rises to the right
   tGradDrawParam p;
-  p.interval = 10;
-  p.offset = 0;
-  p.lineColour = 0xFF00FF00u;
+  p.m_fInterval = 10;
+  p.m_fOffset = 0;
+  p.m_dwLineColor = 0xFF00FF00u;
   for (int k = 0; k < kBlockSide; ++k)
     FillPixel_Grad(colours.data() + k * kBlockSide, heights.data() + k * kBlockSide, kBlockSide, 0, k, &p);
   const int row = 10;
@@ -408,19 +408,19 @@ TEST(Fillers, GradientTableByHeightAndOpacity) {
   CFixedTable table;
   std::vector<uint16_t> heights(kBlockPixels, 100);
   tGradDrawParam p;
-  p.contours = 0;
-  p.table = &table;
-  p.indexScale = 2;
-  p.indexOffset = 5;
+  p.m_bContours = 0;
+  p.m_pPesadu = &table;
+  p.m_fIndexScale = 2;
+  p.m_fIndexOffset = 5;
   uint32_t pixel = 0xFF000000u;
   FillPixel_Grad(&pixel, heights.data(), 1, 0, 0, &p);
   EXPECT_EQ(pixel, 205u);  // index 100 x 2 + 5, type byte 0
-  p.opacity = 0;
+  p.m_nOpacity = 0;
   pixel = kGrey;
   FillPixel_Grad(&pixel, heights.data(), 1, 0, 0, &p);
   EXPECT_EQ(pixel, kGrey);
   heights[0] = 65535;  // far beyond the table: the last entry
-  p.opacity = 255;
+  p.m_nOpacity = 255;
   FillPixel_Grad(&pixel, heights.data(), 1, 0, 0, &p);
   EXPECT_EQ(pixel, 32767u);
 }
@@ -431,16 +431,16 @@ TEST(Fillers, GradientTableAtHalfOpacityMixesEvenly) {
   CFixedTable table;
   std::vector<uint16_t> heights(kBlockPixels, 100);
   tGradDrawParam p;
-  p.contours = 0;
-  p.table = &table;
-  p.indexScale = 2;
-  p.indexOffset = 5;  // entry 205: blue 205, alpha 0
+  p.m_bContours = 0;
+  p.m_pPesadu = &table;
+  p.m_fIndexScale = 2;
+  p.m_fIndexOffset = 5;  // entry 205: blue 205, alpha 0
   const struct {
     int opacity;
     uint32_t expected;
   } cases[] = {{127, 0x001020E5u}, {128, 0xAB0F1FE5u}, {200, 0xAB060DD6u}};
   for (const auto& c : cases) {
-    p.opacity = c.opacity;
+    p.m_nOpacity = c.opacity;
     uint32_t pixel = 0xAB2040FFu;
     FillPixel_Grad(&pixel, heights.data(), 1, 0, 0, &p);
     EXPECT_EQ(pixel, c.expected) << std::hex << "opacity " << std::dec << c.opacity;
@@ -454,8 +454,8 @@ TEST(Fillers, FloatGradientLinesAreTwoPixelsWide) {
   std::vector<uint32_t> colours(kBlockPixels, 0);
   auto* heights = reinterpret_cast<uint16_t*>(cells.data());
   tGradDrawParam p;
-  p.interval = 4;
-  p.lineColour = 0xFFFFFFFFu;
+  p.m_fInterval = 4;
+  p.m_dwLineColor = 0xFFFFFFFFu;
   const int row = 20;
   FillPixel_Grad_Float(colours.data() + row * kBlockSide, heights + row * kBlockSide, kBlockSide, 0, row, &p);
   for (int c = 0; c < kBlockSide; ++c) {

@@ -150,15 +150,15 @@ TEST(TerrainOnlyPrimitives, GradientRecordPerBlockAndSolidity) {
   for (const float metres : {0.0f, -5.0f}) {
     grad.m_fIntervalMetres = metres;
     auto* r = static_cast<tGradDrawParam*>(grad.SetDrawParam(&setting, 0));
-    EXPECT_EQ(r->interval, 1.0f) << metres;  // one height unit
+    EXPECT_EQ(r->m_fInterval, 1.0f) << metres;  // one height unit
   }
   grad.m_fIntervalMetres = 50;
   grad.m_fOffsetMetres = 120;
   auto* r = static_cast<tGradDrawParam*>(grad.SetDrawParam(&setting, 0));
-  EXPECT_EQ(r->interval, 25.0f);
-  EXPECT_EQ(r->offset, 10.0f);
+  EXPECT_EQ(r->m_fInterval, 25.0f);
+  EXPECT_EQ(r->m_fOffset, 10.0f);
   // index = (metres - 1000) x 32767 / 1000 for a stored height h: metres = 2 h + 100.
-  EXPECT_NEAR(600 * r->indexScale + r->indexOffset, (1300 - 1000) * 32.767, 0.05);
+  EXPECT_NEAR(600 * r->m_fIndexScale + r->m_fIndexOffset, (1300 - 1000) * 32.767, 0.05);
   // A reversed range colours by height too, its maximum at the table's
   // bottom; an empty range has no index.
   const struct {
@@ -171,9 +171,14 @@ TEST(TerrainOnlyPrimitives, GradientRecordPerBlockAndSolidity) {
     grad.SetPesadu(table);
     CTerrainGrad::ReleasePesadu(table);
     r = static_cast<tGradDrawParam*>(grad.SetDrawParam(&setting, 0));
-    EXPECT_NEAR(600 * r->indexScale + r->indexOffset, range.index, 0.05) << range.max << ".." << range.min;
+    EXPECT_NEAR(600 * r->m_fIndexScale + r->m_fIndexOffset, range.index, 0.05) << range.max << ".." << range.min;
   }
   grad.m_dwFillColor = 0xFF00FF00u;
+  // The record is the gradient's own fields; the line colour follows the
+  // fill colour each time the record is handed out.
+  EXPECT_EQ(grad.GetDrawParam(0), static_cast<tGradDrawParam*>(&grad));
+  EXPECT_EQ(grad.m_fInterval, 25.0f);
+  EXPECT_EQ(grad.m_dwLineColor, 0xFF00FF00u);
   EXPECT_EQ(grad.IsSolid(), 1);
   grad.m_nOpacity = 127;
   EXPECT_EQ(grad.IsSolid(), 0);
