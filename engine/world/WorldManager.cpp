@@ -221,7 +221,7 @@ bool CWorldManager::HandOverUnpacked(CInet3DPool* pool) {
   std::unique_ptr<CPackageUnpacker::tJob> job = m_unpacker.Take();
   if (!job) return true;
   if (job->result != 0) pool->ReportError(job->result, job->error.c_str());
-  const int outcome = Complete(pool, job->item, job->folder, job->name, job->result);
+  const int outcome = Complete(job->item, job->folder, job->name, job->result);
   if (outcome == kRetry) {
     // The same files on the next frame, held by the unpacker so that a
     // withdrawal of the loadable meanwhile finds and drops them.
@@ -294,7 +294,7 @@ bool CWorldManager::FinishItem(CInet3DPool* pool, CQueueItem* item, const std::s
     pool->ReportError(LOMIX_ERR_LOAD_FAILED, text);
     result = LOMIX_ERR_LOAD_FAILED;
   }
-  const int outcome = Complete(pool, item, folder, name.c_str(), result);
+  const int outcome = Complete(item, folder, name.c_str(), result);
   if (outcome == kRetry) {
     pool->DoneQueue().Push_back(item, 0);  // the same item, on the next frame
     return false;
@@ -302,7 +302,7 @@ bool CWorldManager::FinishItem(CInet3DPool* pool, CQueueItem* item, const std::s
   return outcome == kGoOn;
 }
 
-int CWorldManager::Complete(CInet3DPool* pool, CQueueItem* item, const std::string& folder, const char* name,
+int CWorldManager::Complete(CQueueItem* item, const std::string& folder, const char* name,
                             int result) {
   CLomixLoadable* loadable = item->m_pLoadable;
   if (result == 0 && loadable) {
@@ -318,7 +318,8 @@ int CWorldManager::Complete(CInet3DPool* pool, CQueueItem* item, const std::stri
     result = refreshed;
   }
   const int kind = item->m_nKind.load();
-  tLoadingCompletedCallBack callback = pool->GetLoadingCompletedCallBack();
+  // The graphics manager keeps the callback the engine interface registered.
+  const LomixLoadCompleteCB callback = g_pGraphicsManager != nullptr ? g_pGraphicsManager->m_LoadCompleteCB : nullptr;
   // A failed download is reported for every kind, as its thread reported it
   // before the report moved to this thread.
   const bool report = item->m_nDownloadResult != 0 ? kind != OBJECT_WITHDRAWN

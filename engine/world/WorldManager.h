@@ -111,8 +111,9 @@ class CWorldManager {
   bool HandOverUnpacked(CInet3DPool* pool);
   enum { kEnd = 0, kGoOn = 1, kRetry = 2 };
   // Gives the loadable its path and reloads it, then reports and deletes the
-  // item: kGoOn (a cache check), kEnd, or kRetry (the item is kept).
-  int Complete(CInet3DPool* pool, CQueueItem* item, const std::string& folder, const char* name, int result);
+  // item: kGoOn (a cache check), kEnd, or kRetry (the item is kept). The
+  // report goes to the graphics manager's loading-completed callback.
+  int Complete(CQueueItem* item, const std::string& folder, const char* name, int result);
   // The unpack of a package into the private temporary folder; null when
   // there is none (the package is then refused).
   std::unique_ptr<CPackageUnpacker::tJob> MakeUnpackJob(CQueueItem* item, const std::string& full, const char* cacheName,

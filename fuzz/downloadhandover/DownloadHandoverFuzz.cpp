@@ -24,6 +24,8 @@
 #include "fuzz/FuzzTemp.h"
 #include "platform/net/IDQNet.h"
 #include "tests/support/fakenet/FakeNet.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "tests/support/render/NullGraphicsManager.h"
 
 namespace {
 
@@ -65,7 +67,6 @@ struct Setup {
     if (BVInitCache(FuzzTempFolder().c_str(), 1 << 20) != 0) std::abort();
     UrlFileTimes().poolIdleWaitMs = 1;
     CHttpNetFile::SetNetInterface(&net);
-    pool.SetLoadingCompletedCallBack(&OnCompleted);
     g_Inet3DPool = &pool;
     g_frames = std::this_thread::get_id();
   }
@@ -100,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first reload may ask for later; the next one answers.
   types->answers[0] = kAnswers[data[3] % 4];
   types->answers[1] = kAnswers[(data[3] >> 2) % 4 == 1 ? 0 : (data[3] >> 2) % 4];
+  // The callback is the graphics manager's, which the world deletes as it goes.
+  g_pGraphicsManager = new orvtest::CNullGraphicsManager;
+  g_pGraphicsManager->m_LoadCompleteCB = &OnCompleted;
   CWorldManager world;
   world.SetManagers(types, new NoObjects, new IWorldExtraData);
   g_reports = 0;

@@ -114,6 +114,8 @@ int LomixLoadSkyImage(unsigned char* data, int size, tLomixSkyObject kind) {
 }
 
 int LomixRemoveSkyImage(tLomixSkyObject kind) {
+  // The picture is the sky's own, not listed in the registry (see
+  // LomixLoadSkyImage): the sky frees it as it lets it go.
   if (CSkyObj* sky = LomixSky(); sky != nullptr && SkyPicture(kind)) sky->SetPlanetImage(nullptr, kind);
   return 0;
 }
@@ -178,4 +180,19 @@ int LomixGetAviWriter(IAviWriter** writer) {
   return 0;
 }
 
+namespace {
+// The poster's progress callback (none: posters are not made), the blocks
+// that arrived for it and the abort value it answered.
+tLomixPosterCallback g_posterCallback = nullptr;
+int g_posterBlocks = 0;
+int g_posterAbort = 0;
+}  // namespace
+
 int LomixCreatePoster(int, int, int, char*, tLomixPosterCallback) { return 0; }
+
+void NewBlockCB() {
+  if (g_posterCallback == nullptr) return;
+  if (const int answer = g_posterCallback(++g_posterBlocks, nullptr); answer != 0) g_posterAbort = answer;
+}
+
+int LomixPosterAbortValue() { return g_posterAbort; }

@@ -87,3 +87,10 @@ int LomixGetAviWriter(IAviWriter** writer);
 // Posters are not made on this platform: 0, nothing done.
 typedef int (*tLomixPosterCallback)(int stage, void* data);
 int LomixCreatePoster(int width, int height, int tiles, char* path, tLomixPosterCallback callback);
+// The block-arrival hook of poster making: tells the poster callback how
+// many blocks have arrived and keeps a non-zero answer as the poster's abort
+// value. Since no poster is made, no callback is ever registered and the
+// hook itself is never installed: it tells no one.
+void NewBlockCB();
+// The abort value the poster callback last answered (0: none).
+int LomixPosterAbortValue();

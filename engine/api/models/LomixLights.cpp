@@ -40,6 +40,8 @@ int LomixD3DAddLight(void** light, int kind, double red, double green, double bl
   const int terrain = kind == kTerrainLightKind ? 1 : 0;
   if (terrain) kind = kLightKind;
   auto* object = static_cast<CWorldObject*>(gm->CreateLomixObject(kObjectLight));
+  // A light whose parameters were refused is not added: the refusal is the
+  // call's failure, as the add's would be, rather than a light of no colour.
   int rc = gm->SetLightObjectParams(object, kind, red, green, blue, terrain);
   if (rc == 0) rc = gm->AddToWorld(object, nullptr, on);
   rc = LomixTakeModelObject(object, rc, kObjectLight);

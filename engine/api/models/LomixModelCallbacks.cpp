@@ -1,39 +1,42 @@
-// The model family's callbacks and model converter.
+// The model family's callbacks and model converter: each is kept in the
+// graphics manager, which the world manager's frame asks for the
+// loading-completed callback when a queued download ends.
 #include <cstring>
 
 #include "engine/api/models/LomixModels.h"
-#include "engine/streaming/download/Inet3DPool.h"
-
-namespace {
-tLomixLoadingCompleted g_loadingCompleted = nullptr;
-tLomixTextureLoading g_textureLoading = nullptr;
-tLomixModelConvertor g_convertor = nullptr;
-}  // namespace
+#include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/render/gfx/GraphicsManager.h"
 
 int LomixSetLoadingCompletedCallBack(tLomixLoadingCompleted callback) {
-  g_loadingCompleted = callback;
-  // The download pool keeps the one callback; the world manager's frame
-  // calls it for every download that ended, failed ones included, on the
-  // browser's thread.
-  if (g_Inet3DPool != nullptr) g_Inet3DPool->SetLoadingCompletedCallBack(callback);
+  // Before the engine starts (or after it shuts) there is no graphics
+  // manager to keep the callback: refused, not dropped behind a 0.
+  if (g_pGraphicsManager == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
+  g_pGraphicsManager->m_LoadCompleteCB = callback;
   return 0;
 }
 
 int LomixSetTextureLoadingCallBack(tLomixTextureLoading callback) {
-  g_textureLoading = callback;
+  // No graphics manager to keep it: refused, as above.
+  if (g_pGraphicsManager == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
+  g_pGraphicsManager->m_TextureLoadCB = callback;
   return 0;
 }
 
 int LomixRegisterModelConvertor(const char* extension, tLomixModelConvertor convertor) {
   if (extension == nullptr || std::strcmp(extension, "dae") != 0) return -1;
-  g_convertor = convertor;
+  // No graphics manager to keep it: refused, as above.
+  if (g_pGraphicsManager == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
+  g_pGraphicsManager->m_ModelConvertor = convertor;
   return 0;
 }
 
-tLomixModelConvertor LomixModelConvertor() { return g_convertor; }
+tLomixModelConvertor LomixModelConvertor() {
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->m_ModelConvertor : nullptr;
+}
 
 void ResetLomixModels() {
-  g_loadingCompleted = nullptr;
-  g_textureLoading = nullptr;
-  g_convertor = nullptr;
+  if (g_pGraphicsManager == nullptr) return;
+  g_pGraphicsManager->m_LoadCompleteCB = nullptr;
+  g_pGraphicsManager->m_TextureLoadCB = nullptr;
+  g_pGraphicsManager->m_ModelConvertor = nullptr;
 }

@@ -1,8 +1,8 @@
 // The model family of the engine interface: loads 3D model types, places
 // them as objects and drives those objects (position, orientation, scale,
-// visibility, shadows, level of detail, exposure time, boxes), and keeps the
-// loading-completed callback, the texture-loading callback and the model
-// converter.
+// visibility, shadows, level of detail, exposure time, boxes), and registers
+// the loading-completed callback, the texture-loading callback and the model
+// converter with the graphics manager.
 //
 // Every call takes one of two routes. The model route hands the work to the
 // graphics manager's own model objects; it runs only with model support
@@ -17,8 +17,8 @@
 // object may not be unloaded.
 //
 // Threads: the browser's thread only; the loading-completed callback is
-// called on it too (during a frame), except for a failed download, which
-// its download thread reports.
+// called on it too, by the world manager's frame, for every download that
+// ends, failed ones included.
 #pragma once
 
 #include "engine/api/models/LomixLights.h"
@@ -124,6 +124,8 @@ class IBVMemoryStream;
 // reads.
 typedef IBVMemoryStream* (*tLomixModelConvertor)(char* name, int flag);
 
+// Each is kept in the graphics manager until replaced; without one (the
+// engine not started) the call is refused with 20007 and nothing is kept.
 // Stores the callback (null: none); 0.
 int LomixSetLoadingCompletedCallBack(tLomixLoadingCompleted callback);
 // Stores the callback, which nothing calls; 0.
@@ -131,8 +133,8 @@ int LomixSetTextureLoadingCallBack(tLomixTextureLoading callback);
 // For the extension "dae" exactly: the converter is kept; 0. Any other: -1,
 // nothing changed.
 int LomixRegisterModelConvertor(const char* extension, tLomixModelConvertor convertor);
-// The converter kept for "dae" (null: none).
+// The graphics manager's converter for "dae" (null: none, or no manager).
 tLomixModelConvertor LomixModelConvertor();
 
-// For tests: forgets the callbacks and the converter.
+// For tests: forgets the graphics manager's callbacks and converter.
 void ResetLomixModels();

@@ -44,7 +44,6 @@ void PointOnRay(const CGraphicsManager& gm, double px, double py, double depth, 
   if (gm.IsGlobe()) {
     gm.MetersToLatLong(point);
     if (point[0] < -180) point[0] += 360;
-    if (point[0] >= 180) point[0] -= 360;
   }
 }
 
@@ -67,8 +66,11 @@ bool TerrainRay(CGraphicsManager& gm, int x, int y, const _MPTGEOCOORD& geo, dou
   }
   if (rc == kTerrainMissed) {
     // Far along the view: the view direction in the world's axes, the third
-    // turned back into the database's unless it is left-handed.
-    const double* forward = gm.m_Rot[2];
+    // turned back into the database's unless it is left-handed. A manager
+    // that keeps no view vector of its own gives the camera's forward axis,
+    // which is what the OpenGL world's view vector is.
+    const double* forward = gm.MoveTransVZ();
+    if (forward == nullptr) forward = gm.m_Rot[2];
     point[0] = forward[0] * kPickSkyDistance;
     point[1] = forward[1] * kPickSkyDistance;
     point[2] = forward[2] * (g_bLeftCoords ? kPickSkyDistance : -kPickSkyDistance);
@@ -167,7 +169,9 @@ int LomixScreenToWorld(int x, int y, _LomixVec* point, int* type, void** object,
     if (wantPoint) *type |= kPickPointOnObject;
     // The objects manager answers a hit on an object's edge by writing the
     // edge's screen point (and its depth) over the terrain point; the ray
-    // then goes through that screen point.
+    // then goes through that screen point. Keyed on any change, not on a
+    // third coordinate of -1: that is where the depth goes, so -1 would never
+    // match and the edge's point would be lost.
     double px = x, py = y;
     if (p[0] != terrainPoint[0] || p[1] != terrainPoint[1] || p[2] != terrainPoint[2]) {
       px = int(p[0]);

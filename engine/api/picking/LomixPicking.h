@@ -30,7 +30,7 @@ constexpr double kPickSkyDistance = 63781370.0;
 // waits for a resize: 0 with a zero point and no object.
 //
 // point: (x, height, y), on a globe (longitude, height, latitude), with
-// longitudes in [-180, 180); for the sky, the view direction in world
+// a longitude below -180 brought back by 360; for the sky, the view direction in world
 // metres times kPickSkyDistance. type (may be null: no object kinds are
 // looked for and only the draped test may set the object, type unwritten):
 // 0 or 32 on entry answers the terrain only. object: may be null when type

@@ -118,7 +118,8 @@ double DistancePoint2DPoint2D(double ax, double ay, double bx, double by) {
 
 int Is2RectsIntersect(double ax0, double ay0, double ax1, double ay1, double bx0, double by0, double bx1, double by1,
                       double tolerance) {
-  return is_2_rects_intersect({ax0, ay0}, {ax1, ay1}, {bx0, by0}, {bx1, by1}, tolerance);
+  // The tolerance as given, with no floor: 0 makes the test exact.
+  return ax0 > bx1 + tolerance || ay0 > by1 + tolerance || bx0 > ax1 + tolerance || by0 > ay1 + tolerance ? 0 : 1;
 }
 
 int IsPointInsideBlock(double x, double y, double x0, double y0, double x1, double y1, double tolerance) {

@@ -34,6 +34,7 @@ class GlbDevice;
 struct GlbBox;
 class CLomixLoadable;
 class CWorldObject;
+class IBVMemoryStream;
 
 constexpr int kMaxFonts = 100;
 constexpr int kFontRecordSize = 1028;
@@ -44,7 +45,13 @@ enum { kPlaneNear, kPlaneFar, kPlaneLeft, kPlaneRight, kPlaneBottom, kPlaneTop }
 
 using LomixProgressCB = int (*)(int, void*);
 using LomixHeightCB = int (*)(_MPTVIEWPOINT*, double*, int, double);
-using LomixNotifyCB = int (*)(int, void*);
+// Told when a queued download of a model or image ends: the waiting object,
+// 0, 0, the result (0 or an error code) and "folder/file".
+using LomixLoadCompleteCB = void (*)(void*, int, int, int, char*);
+// Kept for the application; nothing calls it.
+using LomixTextureLoadCB = void (*)(char*, char*);
+// Converts a model file (name, flag) into a memory stream the model reader reads.
+using LomixModelConvertCB = IBVMemoryStream* (*)(char*, int);
 // Told of a changed object: (object, 1, object kind, 0, 0).
 using LomixChangeCB = int (*)(void*, int, int, int, int);
 
@@ -350,10 +357,14 @@ class CGraphicsManager {
   int m_ZTableCopied = 0, m_ZTableCopiedWidth = 0;
   unsigned char* m_Fonts[kMaxFonts] = {};
   int m_FontCount = 0;
-  LomixNotifyCB m_LoadCompleteCB = nullptr;
-  LomixNotifyCB m_TextureLoadCB = nullptr;
+  // The callbacks the engine interface installs: the world manager's frame
+  // calls the loading-completed one when a queued download ends.
+  LomixLoadCompleteCB m_LoadCompleteCB = nullptr;
+  LomixTextureLoadCB m_TextureLoadCB = nullptr;
   LomixHeightCB m_HeightCB = nullptr;
   LomixChangeCB m_ChangeCB = nullptr;  // optional
+  // The converter of model files with the extension "dae" (null: none).
+  LomixModelConvertCB m_ModelConvertor = nullptr;
   double m_VoxelScale = 0, m_VoxelRatio = 0;
   double m_LightPos[3] = {0, 1, -1};
   double m_LightDir[3] = {};

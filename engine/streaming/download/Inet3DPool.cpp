@@ -272,11 +272,6 @@ void CInet3DPool::Destroy() {
 
 double CInet3DPool::GetThroughput() { return 0.0; }
 
-void CInet3DPool::SetLoadingCompletedCallBack(tLoadingCompletedCallBack callback) {
-  std::lock_guard<std::mutex> lock(m_reportLock);
-  m_callback = callback;
-}
-
 void CInet3DPool::SetErrorReporter(tDownloadErrorReporter reporter) {
   std::lock_guard<std::mutex> lock(m_reportLock);
   m_reporter = reporter;
@@ -286,11 +281,6 @@ void CInet3DPool::SetWithdrawalListener(tWithdrawalListener listener, void* cont
   std::lock_guard<std::mutex> lock(m_reportLock);
   m_withdrawalListener = listener;
   m_withdrawalContext = context;
-}
-
-tLoadingCompletedCallBack CInet3DPool::GetLoadingCompletedCallBack() {
-  std::lock_guard<std::mutex> lock(m_reportLock);
-  return m_callback;
 }
 
 void CInet3DPool::ReportError(int code, const char* text) {

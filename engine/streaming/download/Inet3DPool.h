@@ -18,9 +18,6 @@
 #include "wximpl/base/Win32Types.h"
 #include "wximpl/sync/CriticalSection.h"
 
-// The engine's loading-completed callback: the loadable, 0, 0, the result
-// (0 or an error code) and the text "folder URL/file".
-typedef void (*tLoadingCompletedCallBack)(void* loadable, int, int, int result, char* text);
 // Where download failures go besides the callback: the engine's last error
 // code and text.
 typedef void (*tDownloadErrorReporter)(int code, const char* text);
@@ -56,17 +53,13 @@ class CInet3DPool {
   CQueue& WorkQueue() { return m_WorkQueue; }
   CQueue& DoneQueue() { return m_DoneQueue; }
 
-  // Installed by the engine. The callback is called on the browser's
-  // thread, by the world manager's hand-over of the done queue.
-  void SetLoadingCompletedCallBack(tLoadingCompletedCallBack callback);
+  // Installed by the engine.
   void SetErrorReporter(tDownloadErrorReporter reporter);
   // Installs the one withdrawal listener (null: none), called by DumpObject
   // on the thread that withdraws, outside the pool's locks.
   void SetWithdrawalListener(tWithdrawalListener listener, void* context);
   // The last failure's code (0 when none yet) and text.
   int GetLastError(std::string* text);
-  // The one loading-completed callback of the engine (null when none).
-  tLoadingCompletedCallBack GetLoadingCompletedCallBack();
   // Records a failure as the last error and hands it to the error reporter:
   // the world manager's, on the browser's thread, for a failed download or
   // unpacking.
@@ -110,7 +103,6 @@ class CInet3DPool {
   std::atomic<int64_t> m_nLastBytes{0};
 
   std::mutex m_reportLock;
-  tLoadingCompletedCallBack m_callback = nullptr;
   tDownloadErrorReporter m_reporter = nullptr;
   tWithdrawalListener m_withdrawalListener = nullptr;
   void* m_withdrawalContext = nullptr;

@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/gfx/GraphicsManager.h"
 #include "engine/streaming/loadable/LomixLoadable.h"
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
@@ -148,8 +149,11 @@ class WorldManagerTest : public LoopbackNetFixture {
     LoopbackNetFixture::SetUp();
     if (HasFatalFailure()) return;
     pool_ = std::make_unique<CInet3DPool>();
-    pool_->SetLoadingCompletedCallBack(&OnCompleted);
     pool_->SetErrorReporter(&OnError);
+    // The loading-completed callback is the graphics manager's; a world
+    // manager deletes it as it goes.
+    g_pGraphicsManager = new CNullGraphicsManager;
+    g_pGraphicsManager->m_LoadCompleteCB = &OnCompleted;
     g_Inet3DPool = pool_.get();
     objects_ = new FakeObjects;
     types_ = new FakeTypes;

@@ -11,12 +11,16 @@ namespace {
 constexpr double kTolerance = 1e-10;
 }  // namespace
 
-int BlockInsidePolygonAt(int levels, int bx, int by, int level, const double* bbox, const double* points, int count,
-                         int closed, double width) {
+int BlockInsidePolygonAt(int levels, unsigned bx, unsigned by, int level, const double* bbox, const double* points,
+                         int count, int closed, double width) {
+  // The cache has no negative level (its block size would be a shift by a
+  // negative count).
   if (level < 0 || level >= levels) return 0;
   const double size = std::ldexp(64.0, level);
   const double w = width / 2.0 + 2.0;
-  const double x0 = bx * size - w, y0 = by * size - w, x1 = (bx + 1) * size + w, y1 = (by + 1) * size + w;
+  // In doubles: a 32-bit shift would wrap for a block past 2^32 engine
+  // pixels and test a rectangle somewhere else.
+  const double x0 = bx * size - w, y0 = by * size - w, x1 = (bx + 1.0) * size + w, y1 = (by + 1.0) * size + w;
   const double corners4[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
   std::copy(std::begin(corners4), std::end(corners4), BlockPoly);
   if (points == nullptr || count <= 0 || bbox == nullptr) return 0;
@@ -38,8 +42,8 @@ int BlockInsidePolygonAt(int levels, int bx, int by, int level, const double* bb
   return 0;
 }
 
-int BlockInsidePolygon(int bx, int by, int level, const double* bbox, const double* points, int count, int closed,
-                       double width) {
+int BlockInsidePolygon(unsigned bx, unsigned by, int level, const double* bbox, const double* points, int count,
+                       int closed, double width) {
   IEngineBlockCache* cache = CMPTEngine::GetJPEGManager();
   const int levels = cache != nullptr ? cache->GetLevelCount() : 0;
   return BlockInsidePolygonAt(levels, bx, by, level, bbox, points, count, closed, width);

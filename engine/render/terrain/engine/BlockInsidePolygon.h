@@ -9,8 +9,8 @@
 // is bbox (x1, y1, x2, y2): a vertex inside the block, a segment crossing it
 // or, when closed is 1, a block corner inside the polygon. 0 otherwise, and 0
 // for levels at or beyond `levels`.
-int BlockInsidePolygonAt(int levels, int bx, int by, int level, const double* bbox, const double* points, int count,
+int BlockInsidePolygonAt(int levels, unsigned bx, unsigned by, int level, const double* bbox, const double* points, int count,
                          int closed, double width);
 // The same with the level count of the engine's current cache (0 without one).
-int BlockInsidePolygon(int bx, int by, int level, const double* bbox, const double* points, int count, int closed,
+int BlockInsidePolygon(unsigned bx, unsigned by, int level, const double* bbox, const double* points, int count, int closed,
                        double width);

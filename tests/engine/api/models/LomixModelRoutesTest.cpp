@@ -14,6 +14,7 @@
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/objects/primitive/WorldObject.h"
+#include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/sky/dome/SkyObj.h"
 #include "engine/scene/LomixObjectsManager.h"
 #include "engine/streaming/loadable/LomixLoadable.h"
@@ -449,6 +450,7 @@ TEST_F(ModelFamily, NullHandlesGiveTheirCodes) {
 }
 
 TEST_F(ModelFamily, OnlyTheLowerCaseDaeExtensionTakesAConverter) {
+  ASSERT_EQ(Start(2), 0);
   auto convert = [](char*, int) -> IBVMemoryStream* { return nullptr; };
   EXPECT_EQ(LomixRegisterModelConvertor("DAE", convert), -1);
   EXPECT_EQ(LomixModelConvertor(), nullptr);
@@ -458,6 +460,37 @@ TEST_F(ModelFamily, OnlyTheLowerCaseDaeExtensionTakesAConverter) {
   EXPECT_EQ(LomixModelConvertor(), convert);
   EXPECT_EQ(LomixRegisterModelConvertor("Dae", nullptr), -1);
   EXPECT_EQ(LomixModelConvertor(), convert) << "a refused registration changes nothing";
+}
+
+void LoadedA(void*, int, int, int, char*) {}
+void LoadedB(void*, int, int, int, char*) {}
+void TextureLoaded(char*, char*) {}
+IBVMemoryStream* Convert(char*, int) { return nullptr; }
+
+// The two callbacks and the converter are the graphics manager's, and a new
+// registration overwrites the old one; with no graphics manager each is
+// refused and nothing is kept.
+TEST_F(ModelFamily, CallbacksAndTheConverterAreKeptByTheGraphicsManager) {
+  EXPECT_EQ(LomixSetLoadingCompletedCallBack(&LoadedA), LOMIX_WORLD_NOT_INITIALIZED);
+  EXPECT_EQ(LomixSetTextureLoadingCallBack(&TextureLoaded), LOMIX_WORLD_NOT_INITIALIZED);
+  EXPECT_EQ(LomixRegisterModelConvertor("dae", &Convert), LOMIX_WORLD_NOT_INITIALIZED);
+  EXPECT_EQ(LomixRegisterModelConvertor("DAE", &Convert), -1);
+
+  ASSERT_EQ(Start(2), 0);
+  ASSERT_EQ(g_pGraphicsManager, gm);
+  EXPECT_EQ(gm->m_LoadCompleteCB, nullptr) << "nothing kept from before the start";
+  EXPECT_EQ(gm->m_TextureLoadCB, nullptr);
+  EXPECT_EQ(gm->m_ModelConvertor, nullptr);
+  EXPECT_EQ(LomixSetLoadingCompletedCallBack(&LoadedA), 0);
+  EXPECT_EQ(LomixSetTextureLoadingCallBack(&TextureLoaded), 0);
+  EXPECT_EQ(LomixRegisterModelConvertor("dae", &Convert), 0);
+  EXPECT_EQ(gm->m_LoadCompleteCB, &LoadedA);
+  EXPECT_EQ(gm->m_TextureLoadCB, &TextureLoaded);
+  EXPECT_EQ(gm->m_ModelConvertor, &Convert);
+  EXPECT_EQ(LomixSetLoadingCompletedCallBack(&LoadedB), 0);
+  EXPECT_EQ(gm->m_LoadCompleteCB, &LoadedB);
+  EXPECT_EQ(LomixSetLoadingCompletedCallBack(nullptr), 0);
+  EXPECT_EQ(gm->m_LoadCompleteCB, nullptr);
 }
 
 }  // namespace

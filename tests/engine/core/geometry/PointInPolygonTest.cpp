@@ -81,6 +81,7 @@ const GeomCase kCases[] = {
     {"RectsApartInX", Fn::Rects, {0, 0, 1, 1, 1.5, 0, 2, 1, 0}, {}, 0},
     {"RectsApartWithinTolerance", Fn::Rects, {0, 0, 1, 1, 1.5, 0, 2, 1, 0.6}, {}, 1},
     {"RectsApartInY", Fn::Rects, {0, 2, 1, 3, 0, 0, 1, 1, 0}, {}, 0},
+    {"RectsApartByAHairWithNoTolerance", Fn::Rects, {0, 0, 1, 1, 1 + 5e-11, 0, 2, 1, 0}, {}, 0},
     {"BlockInside", Fn::Block, {5, 5, 0, 0, 10, 10, 0}, {}, 1},
     {"BlockOnBorderExcluded", Fn::Block, {10, 5, 0, 0, 10, 10, 0}, {}, 0},
     {"BlockOnBorderWithTolerance", Fn::Block, {10, 5, 0, 0, 10, 10, 1e-10}, {}, 1},

@@ -21,29 +21,12 @@
 namespace orvtest {
 namespace {
 
-struct Report {
-  void* loadable;
-  int result;
-  std::string text;
-};
-
 std::mutex g_reportsLock;
-std::vector<Report> g_reports;
 std::vector<std::pair<int, std::string>> g_errors;
-
-void RecordCompletion(void* loadable, int, int, int result, char* text) {
-  std::lock_guard<std::mutex> lock(g_reportsLock);
-  g_reports.push_back({loadable, result, text});
-}
 
 void RecordError(int code, const char* text) {
   std::lock_guard<std::mutex> lock(g_reportsLock);
   g_errors.emplace_back(code, text);
-}
-
-std::vector<Report> Reports() {
-  std::lock_guard<std::mutex> lock(g_reportsLock);
-  return g_reports;
 }
 
 std::atomic<int> g_idlePolls{0};
@@ -62,11 +45,9 @@ class Inet3DPoolTest : public UrlCacheFixture {
     CHttpNetFile::SetNetInterface(&net_);
     {
       std::lock_guard<std::mutex> lock(g_reportsLock);
-      g_reports.clear();
       g_errors.clear();
     }
     pool_ = std::make_unique<CInet3DPool>();
-    pool_->SetLoadingCompletedCallBack(&RecordCompletion);
     pool_->SetErrorReporter(&RecordError);
   }
 
@@ -126,7 +107,6 @@ TEST_F(Inet3DPoolTest, FiveItemsGoThroughFourThreadsNearestFirst) {
             (std::set<std::string>{"m0.x", "m1.x", "m2.x", "m3.x", "m4.x"}));
   for (int i = 0; i < 5; ++i)
     EXPECT_TRUE(BVIsFileInCache(("http://h/dir/m" + std::to_string(i) + ".x").c_str()));
-  EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(Inet3DPoolTest, ThreadsEndAfterFiftyIdlePollsAndStartAgainOnDemand) {
@@ -192,7 +172,6 @@ TEST_F(Inet3DPoolTest, DestroyAbortsABlockedTransfer) {
   EXPECT_TRUE(pool_->RequestQueue().IsEmpty());
   EXPECT_TRUE(pool_->WorkQueue().IsEmpty());
   EXPECT_TRUE(pool_->DoneQueue().IsEmpty());
-  EXPECT_TRUE(Reports().empty());  // a stopped download ends without a report
   EXPECT_TRUE(Files().empty());
 
   // The pool works again after a stop.
@@ -221,7 +200,6 @@ TEST_F(Inet3DPoolTest, CutOffDownloadIsHandedOverAsAFailureAndFetchedAgain) {
   EXPECT_EQ(failed->m_nDownloadResult, LOMIX_ERR_LOAD_FAILED);
   EXPECT_EQ(failed->m_DownloadError, " receiveing error():  Could not read file h/dir/a.x");
   CQueue::DeleteItem(failed);
-  EXPECT_TRUE(Reports().empty()) << "reported from the download thread";
   {
     std::lock_guard<std::mutex> lock(g_reportsLock);
     EXPECT_TRUE(g_errors.empty()) << "reported from the download thread";
@@ -287,7 +265,6 @@ TEST_F(Inet3DPoolTest, WithdrawnObjectLeavesEveryQueue) {
   pool_->ExecutePool();
   ASSERT_TRUE(PollUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
   EXPECT_EQ(DoneFiles(), std::vector<std::string>{"other.x"});
-  EXPECT_TRUE(Reports().empty());
   EXPECT_FALSE(BVIsFileInCache("http://h/d/gone.x"));
 }
 
@@ -306,7 +283,6 @@ TEST_F(Inet3DPoolTest, WithdrawalRacingTheThreadsLeavesNoTrace) {
   ASSERT_TRUE(PollUntil([&] { return pool_->RunningThreads() == 0; }));
   EXPECT_TRUE(pool_->DoneQueue().IsEmpty());
   EXPECT_TRUE(pool_->WorkQueue().IsEmpty());
-  EXPECT_TRUE(Reports().empty());
 }
 
 }  // namespace
