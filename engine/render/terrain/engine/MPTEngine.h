@@ -87,7 +87,8 @@ class CMPTEngine : public IMPTEngine {
   int GetParam(_MPTPARAMSTRUCT* record);
 
   // ---- Operations the derived engine overrides ----
-  int SetQuality(double quality);
+  // Clamps to 0..100 and hands the value to ApplyQuality. 0.
+  virtual int SetQuality(double quality);
   virtual int RestartJPEGManager() = 0;
   virtual int RefreshEngine(int mode) = 0;
   virtual void SetTriangleList(int) {}
@@ -118,7 +119,7 @@ class CMPTEngine : public IMPTEngine {
   int ReleaseHeightsMap(_MPTHEIGHTMAP* map);
   int GetExtraDataParams(double* xBase, double* xScale, double* yBase, double* yScale, double* heightUnit,
                          double* heightOffset, int* shift);
-  int GetBlockIndex(unsigned x, unsigned y, int level, int mode, char* channels, int* index);
+  virtual int GetBlockIndex(unsigned x, unsigned y, int level, int mode, char* channels, int* index);
   void CalculateThroughPut();
   int RefreshPoly(const double* points, int count, int closed, int flags, double width);
 
