@@ -244,7 +244,7 @@ int LomixIsRenderVisible(int* visible) {
 
 int LomixGetRenderDC(void**) { return LOMIX_NOT_INPLEMENTED; }
 int LomixReleaseRenderDC(void*) { return LOMIX_NOT_INPLEMENTED; }
-int LomixGetRenderBuffer(int, int, int, void*, int) { return LOMIX_NOT_INPLEMENTED; }
+int LomixGetRenderBuffer(int, int, void*, int, int) { return LOMIX_NOT_INPLEMENTED; }
 
 int LomixSetVSyncInterval(int interval) {
   return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetVSyncInterval(interval) : LOMIX_ERR_LOAD_FAILED;
