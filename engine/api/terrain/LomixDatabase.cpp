@@ -136,10 +136,11 @@ int LomixMPTSetEngineType(int type) {
     return rc;
   }
   if (!(g_StartParams & kNoDepthScale))
-    gm->SetMptZbufferScale(g_MPTps[kMptParamHorizonDist], g_MPTps[kMptParamImagineDepth],
-                           g_MPTps[kMptParamHorizonPixel]);
+    rc = gm->SetMptZbufferScale(g_MPTps[kMptParamHorizonDist], g_MPTps[kMptParamImagineDepth],
+                                g_MPTps[kMptParamHorizonPixel]);
   gm->SetProgressCB(nullptr);
-  gm->SetSceneFog(MPTParamBlock());
+  if (rc != 0) return rc;
+  if ((rc = gm->SetSceneFog(MPTParamBlock())) != 0) return rc;
 
   _MPTGEOCOORD geo{};
   MPTGetGeoCoords(&geo);
@@ -148,7 +149,9 @@ int LomixMPTSetEngineType(int type) {
   g_bUseLatLongEngine = std::strncmp(geo.units, "LatLongGlobe", sizeof geo.units) == 0 ? 1 : 0;
   gm->SetLatLongEngine(g_bUseLatLongEngine);
   gm->m_WorldOffsetX = gm->m_WorldOffsetZ = 0;
-  if (g_DefaultLight2 != nullptr) LomixD3DPosition(g_DefaultLight2, (geo.x1 + geo.x2) / 2, 0, (geo.y1 + geo.y2) / 2);
+  if (g_DefaultLight2 != nullptr &&
+      (rc = LomixD3DPosition(g_DefaultLight2, (geo.x1 + geo.x2) / 2, 0, (geo.y1 + geo.y2) / 2)) != 0)
+    return rc;
   gm->m_LeftHanded = g_bLeftCoords;
   g_MPTLoaded = 1;
   g_NewMPT = 1;
