@@ -12,6 +12,8 @@
 #include "engine/streaming/netsource/NetUnitSource.h"
 
 int MPTCreateInstance() {
+  // A second instance would lose the first with its open database and its
+  // threads; one that cannot be made is reported, not answered with 0.
   if (g_pMPTRender == nullptr) g_pMPTRender = new (std::nothrow) CMPTRender();
   return g_pMPTRender != nullptr ? 0 : MPT_ERR_NO_MEMORY;
 }

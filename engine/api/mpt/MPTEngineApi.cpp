@@ -38,7 +38,7 @@ int MPTGetHeight(_MPTVIEWPOINT* point, double* height, int level, double spacing
   return e != nullptr ? e->GetHeight(point, height, level, spacing, cellSize) : MPT_ERR_NO_ENGINE;
 }
 
-int MPTGetBlockScaleAndOffsetAsDouble(void*, double* scale, double* offset) {
+int MPTGetBlockScaleAndOffsetAsDouble(int, double* scale, double* offset) {
   if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
   if (scale != nullptr) *scale = 1.0;
   if (offset != nullptr) *offset = 0.0;

@@ -29,7 +29,7 @@ int MPTGetExtraDataParams(double* a, double* b, double* c, double* d, double* e,
 int MPTGetHeight(_MPTVIEWPOINT* point, double* height, int level, double spacing, double* cellSize);
 // The per-block height scale and offset: 1.0 and 0.0 for every block; -25
 // without a database render object.
-int MPTGetBlockScaleAndOffsetAsDouble(void* block, double* scale, double* offset);
+int MPTGetBlockScaleAndOffsetAsDouble(int block, double* scale, double* offset);
 // The texture number of the decoded block at terrain pixel (x, y) on the
 // level, -1 in *index when the block has none; 0.
 int MPTGetBlockIndex(unsigned x, unsigned y, int level, int mode, char* channels, int* index);

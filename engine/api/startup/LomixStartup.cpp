@@ -138,7 +138,7 @@ int LomixInitGraphicEngine(void*, int graphicsLibrary, int, _LomixInit* init) {
   // The terrain engine's factory and the terrain's visual object (again on
   // every start: a test may have put the stand-ins back).
   InstallTerrainEngine();
-  const int machineType = 0;
+  const CMachineType machine;
   LomixInternalCB(kStageStart, nullptr);
   g_StartParams = 0;
   g_bDirectDrawInLomix = 1;
@@ -166,7 +166,7 @@ int LomixInitGraphicEngine(void*, int graphicsLibrary, int, _LomixInit* init) {
   g_MPTDefaultCacheSize = blocks;
   g_MPTCacheSize = blocks < kCacheMin ? kCacheMin : blocks > kCacheMax ? kCacheMax : blocks;
   if ((init->flags & kFlagSmallCache) && blocks > kSmallCacheMax) g_MPTCacheSize = kSmallCacheMax;
-  g_iMachineType = machineType;
+  g_iMachineType = machine.m_nType;
 
   IOFILE::SetMainWnd(init->window);
   MPTCheckDllVersion(kDllVersion);
@@ -210,6 +210,8 @@ int LomixUnInit() {
   g_MPTLoaded = g_MPTOpened = 0;
   DestroyWorld();
   g_DefaultLight1 = g_DefaultLight2 = nullptr;
+  // The library may be unloaded after shut-down: a handler left pointing into
+  // it would crash the browser's next failing allocation.
   RestoreNewHandler();
   // A close that failed still ends the engine: the render instance and the
   // download pool go, then the close's failure is reported.

@@ -12,6 +12,13 @@
 #include "engine/world/WorldManager.h"
 #include "platform/net/IDQNet.h"
 
+// The machine's type as the start-up reads it: one number, 0 on this
+// platform.
+class CMachineType {
+ public:
+  int m_nType = 0;
+};
+
 // The world manager made by the start-up (null before and after).
 extern CWorldManager* g_pWorldManager;
 class CLomixObjectsManager;

@@ -15,6 +15,8 @@
 #include "engine/api/startup/LomixRenderSize.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/api/stubs/LomixStubs.h"
+#include "engine/api/terrain/LomixFrame.h"
+#include "engine/api/terrain/LomixParams.h"
 #include "engine/core/geo/GeoDatabase.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/core/lomix/LomixResultCodes.h"
@@ -41,14 +43,6 @@ constexpr int kNoDepthScale = 0x40;
 
 CTextureManager* Textures(CGraphicsManager* gm) {
   return gm != nullptr && gm->m_pRenderDevice != nullptr ? gm->m_pRenderDevice->GetTextureManager() : nullptr;
-}
-
-// Pushes the parameter block to the terrain engine and reads back what it
-// accepted.
-int PushMPTParamBlock() {
-  const int rc = MPTSetParam(MPTParamBlock());
-  MPTGetParam(MPTParamBlock());
-  return rc;
 }
 
 // The download pool's and the raster tile pool's work stops. The raster
@@ -103,15 +97,21 @@ int LomixMPTSetEngineType(int type) {
   MPTSetRemoveExtraDataCB(nullptr);
   if ((rc = MPTInitEngine(type, cacheBlocks)) != 0) return rc;
   if ((rc = MPTGetParam(MPTParamBlock())) != 0) return rc;
+  // The manager's ResizeMptSurfaces has no surfaces to remake on this
+  // platform: the stretch they would be remade at is taken directly.
   if (type == kPolygonal) {
     gm->SetNotUsingTrueZBuffer(1);
     gm->m_PolygonalEngine = 1;
     g_MPTps[kMptParamAspect] = 1.0;
     g_bUsePolygonalEngine = 1;
-    gm->m_RenderStretchX = gm->m_RenderStretchY = 1.0;
+    if (gm->m_RenderStretchX != 1.0 || gm->m_RenderStretchY != 1.0) {
+      gm->ResizeMptSurfaces(1.0, 1.0, nullptr);
+      gm->m_RenderStretchX = gm->m_RenderStretchY = 1.0;
+    }
   } else {
     gm->m_RenderStretchX = g_dStretchX;
     gm->m_RenderStretchY = g_dStretchY;
+    if ((rc = LomixResizeMptSurfaces(g_dStretchX, g_dStretchY)) != 0) return rc;
     gm->SetNotUsingTrueZBuffer(0);
     gm->m_PolygonalEngine = 0;
     g_bUsePolygonalEngine = 0;
@@ -123,17 +123,24 @@ int LomixMPTSetEngineType(int type) {
   if (g_fLomixMaxTRansferRate != 0) g_MPTps[kMptParamMaxTransferRate] = g_fLomixMaxTRansferRate;
   LomixInternalCB(kStageDepth, nullptr);
   gm->SetProgressCB(&LomixD3D_CB);
+  float proposedHorizon = 0, proposedDepth = 0, proposedThird = 0;
+  if (gm->CheckZTable(&proposedHorizon, &proposedDepth, &proposedThird) != 0) {
+    g_MPTps[kMptParamHorizonDist] = proposedHorizon;
+    g_MPTps[kMptParamImagineDepth] = proposedDepth;
+  }
   if (g_fInitialHorizonDist != -1.0) g_MPTps[kMptParamHorizonDist] = g_fInitialHorizonDist;
   if (g_fInitialImagineDepth != -1.0) g_MPTps[kMptParamImagineDepth] = g_fInitialImagineDepth;
-  if ((rc = PushMPTParamBlock()) != 0) {
+  if ((rc = LomixMPTSetParam()) != 0) {
+    // The progress callback serves this push only: a failure removes it too.
     gm->SetProgressCB(nullptr);
     return rc;
   }
   if (!(g_StartParams & kNoDepthScale))
-    gm->SetMptZbufferScale(g_MPTps[kMptParamHorizonDist], g_MPTps[kMptParamImagineDepth],
-                           g_MPTps[kMptParamHorizonPixel]);
+    rc = gm->SetMptZbufferScale(g_MPTps[kMptParamHorizonDist], g_MPTps[kMptParamImagineDepth],
+                                g_MPTps[kMptParamHorizonPixel]);
   gm->SetProgressCB(nullptr);
-  gm->SetSceneFog(MPTParamBlock());
+  if (rc != 0) return rc;
+  if ((rc = gm->SetSceneFog(MPTParamBlock())) != 0) return rc;
 
   _MPTGEOCOORD geo{};
   MPTGetGeoCoords(&geo);
@@ -142,7 +149,9 @@ int LomixMPTSetEngineType(int type) {
   g_bUseLatLongEngine = std::strncmp(geo.units, "LatLongGlobe", sizeof geo.units) == 0 ? 1 : 0;
   gm->SetLatLongEngine(g_bUseLatLongEngine);
   gm->m_WorldOffsetX = gm->m_WorldOffsetZ = 0;
-  if (g_DefaultLight2 != nullptr) LomixD3DPosition(g_DefaultLight2, (geo.x1 + geo.x2) / 2, 0, (geo.y1 + geo.y2) / 2);
+  if (g_DefaultLight2 != nullptr &&
+      (rc = LomixD3DPosition(g_DefaultLight2, (geo.x1 + geo.x2) / 2, 0, (geo.y1 + geo.y2) / 2)) != 0)
+    return rc;
   gm->m_LeftHanded = g_bLeftCoords;
   g_MPTLoaded = 1;
   g_NewMPT = 1;

@@ -99,6 +99,8 @@ int LomixRender(_MPTVIEWPOINT* viewpoint, _MPTMATRIX* matrix, double minNearClip
   if (g_bDirectDrawInLomix && g_cLomixRenderSize.NeedResize()) {
     if (int rc = ResizeSurfaces(gm); rc != 0) return rc;
   }
+  // The manager's frame time, by which the terrain's fade-in and the labels'
+  // exposure advance, is taken once a frame, before the camera moves.
   gm->MeasureFrameTime();
   if (int rc = gm->MoveInWorld(&camera, matrix != nullptr ? matrix->m : nullptr); rc != 0) return rc;
   RefreshDrapedData();
@@ -162,7 +164,7 @@ int LomixResizeMptSurfaces(double stretchX, double stretchY) {
   if (int rc = MPTGetParam(MPTParamBlock()); rc != 0) return rc;
   g_MPTps[kMptParamAspect] = stretchY / stretchX;
   if (int rc = MPTSetParam(MPTParamBlock()); rc != 0) return rc;
-  return g_pGraphicsManager->ResizeMptSurfaces(SaturateCast<int>(stretchX), SaturateCast<int>(stretchY), nullptr);
+  return g_pGraphicsManager->ResizeMptSurfaces(stretchX, stretchY, nullptr);
 }
 
 int LomixStartUpdateSurfaces() {
@@ -242,7 +244,7 @@ int LomixIsRenderVisible(int* visible) {
 
 int LomixGetRenderDC(void**) { return LOMIX_NOT_INPLEMENTED; }
 int LomixReleaseRenderDC(void*) { return LOMIX_NOT_INPLEMENTED; }
-int LomixGetRenderBuffer(int, int, int, void*, int) { return LOMIX_NOT_INPLEMENTED; }
+int LomixGetRenderBuffer(int, int, void*, int, int) { return LOMIX_NOT_INPLEMENTED; }
 
 int LomixSetVSyncInterval(int interval) {
   return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetVSyncInterval(interval) : LOMIX_ERR_LOAD_FAILED;

@@ -61,7 +61,7 @@ int LomixIsRenderVisible(int* visible);
 // Not provided on this platform: 20012, nothing touched.
 int LomixGetRenderDC(void** dc);
 int LomixReleaseRenderDC(void* dc);
-int LomixGetRenderBuffer(int kind, int width, int height, void* buffer, int pitch);
+int LomixGetRenderBuffer(int, int, void* buffer, int, int);
 int LomixSetVSyncInterval(int interval);
 // Switches the graphics manager keeps for the application: 0. Without a
 // manager the image ratio answers 40046, lighting and single side change

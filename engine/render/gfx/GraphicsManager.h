@@ -165,7 +165,7 @@ class CGraphicsManager {
   virtual double GetZBufferVal(double distance);
   virtual int GetHWParams(void*, void*, void*) { return 0; }
   virtual int Initialize(void*, int, int, int, int, int) { return 0; }
-  virtual int ResizeMptSurfaces(int, int, void*) { return 0; }
+  virtual int ResizeMptSurfaces(double /*stretchX*/, double /*stretchY*/, int*) { return 0; }
   virtual int InitParam(_MPTPARAMSTRUCT* block);
   virtual int World2Screen(const double*, double*) { return 0; }
   virtual int ResizeStart() { return 0; }
@@ -173,7 +173,9 @@ class CGraphicsManager {
   virtual int SetViewPort(void*) { return 0; }
   virtual int SetYOffset(int) { return 0; }
   virtual int SetField(double) { return 0; }
-  virtual int CheckZTable(int, int, int) { return 0; }
+  // Non-zero when the depth table proposes a horizon distance and an imagine
+  // depth (its first two outputs); this manager proposes none.
+  virtual int CheckZTable(float* /*horizon*/, float* /*imagineDepth*/, float*) { return 0; }
   virtual int SetMptZbufferScale(double, double, double) { return 0; }
   virtual void SetNotUsingTrueZBuffer(int) {}
   virtual int SetSceneFog(_MPTPARAMSTRUCT*) { return 0; }

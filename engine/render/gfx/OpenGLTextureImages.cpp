@@ -203,6 +203,8 @@ TextureName COpenGLTextureManager::ImageTexture(int width, int height, const uin
     UploadInBands(w2, h2, width, height, 4, GL_BGRA, GL_UNSIGNED_BYTE,
                   [&](int k, uint8_t* to) { KeyedBgrToBgra(source(k), width, to); });
   } else if (size == 4) {
+    // At any texture depth: a 32-bit source read as 1555 would show its low
+    // bytes' bits as colours.
     UploadInBands(w2, h2, width, height, 4, GL_RGBA, GL_UNSIGNED_BYTE, [&](int k, uint8_t* to) {
       std::memcpy(to, source(k), size_t(width) * 4);
       for (int i = 0; i < width; ++i, to += 4) {

@@ -237,7 +237,8 @@ int COpenGLTextureManager::Enlarge(int count) {
   const int old = m_TerrainCount;
   std::vector<TerrainSlot> names(static_cast<size_t>(count));
   // The old last name moves to the new last place; the places between get
-  // new textures from the buffer's random bytes.
+  // new textures from the buffer's random bytes. From no names at all every
+  // place is new: there is no last name to move.
   const int kept = old > 0 ? old - 1 : 0;
   for (int i = 0; i < kept; ++i) names[size_t(i)] = m_TerrainNames[size_t(i)];
   const int lastNew = old > 0 ? count - 2 : count - 1;

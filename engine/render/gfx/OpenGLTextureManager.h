@@ -71,7 +71,6 @@ class COpenGLTextureManager : public CTextureManager {
   TextureName GetTexHandle(int index) override { return NameAt(index); }
   int InitTerrainTextures(int type, int count) override;
   void FreeTerrainTextures() override;
-  int IsTerrainTexturesEnabled() override { return m_TerrainEnabled; }
   int Enlarge(int count) override;
   TextureName CreateExternalTexture(int width, int height, const uint8_t* pixels, int pitch, int* width2,
                                     int* height2) override;
@@ -141,7 +140,6 @@ class COpenGLTextureManager : public CTextureManager {
 
   CGraphicsManager* m_pManager;
   AGLContext m_Context;
-  int m_TerrainEnabled = 0;
   std::vector<TerrainSlot> m_TerrainNames;  // its size is the array's capacity
   uint16_t m_TerrainCount = 0;
   std::vector<uint8_t> m_Buffer;            // capacity in 4-byte pixels: size / 4

@@ -75,7 +75,9 @@ class CTextureManager {
   // Makes count terrain texture names (type 2 sets the drawer's pitch to 64).
   virtual int InitTerrainTextures(int /*type*/, int /*count*/) { return 0; }
   virtual void FreeTerrainTextures() {}
-  virtual int IsTerrainTexturesEnabled() = 0;
+  // Whether terrain textures are made (set by a manager's InitTerrainTextures,
+  // cleared by its FreeTerrainTextures).
+  virtual int IsTerrainTexturesEnabled() { return m_TerrainEnabled; }
   // Grows the terrain textures to count; 1 when grown, 0 otherwise.
   virtual int Enlarge(int /*count*/) { return 0; }
 
@@ -109,6 +111,9 @@ class CTextureManager {
   // as UpdateTexture converts them.
   virtual void UpdateTextureTexels(int /*index*/, int /*x*/, int /*y*/, int /*w*/, int /*h*/,
                                    const uint32_t* /*pixels*/) {}
+ protected:
+  int m_TerrainEnabled = 0;
+
  private:
   std::shared_ptr<const void> m_Lifetime = std::make_shared<int>(0);
 };

@@ -3,6 +3,7 @@
 // read threads and copying in BlockRead.cpp, the block estimate in
 // BlockEstimate.cpp.
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/cachemanager/BlockManagerGlobal.h"
 
 #include <algorithm>
 #include <climits>
@@ -28,9 +29,10 @@
 #include "wximpl/util/Win32Util.h"
 #include "wximpl/xml/XMLTree.h"
 
+std::atomic<CBlockCacheManager*> BlockManager{nullptr};
+
 namespace {
 
-std::atomic<CBlockCacheManager*> g_blockManager{nullptr};
 std::atomic<NetSourceProvider> g_netSourceProvider{nullptr};
 
 // The close thread and the function that aborts its transfer.
@@ -41,8 +43,8 @@ void (*g_closeThreadAbort)() = nullptr;
 
 }  // namespace
 
-CBlockCacheManager* GetBlockManager() { return g_blockManager.load(std::memory_order_acquire); }
-void SetBlockManager(CBlockCacheManager* manager) { g_blockManager.store(manager, std::memory_order_release); }
+CBlockCacheManager* GetBlockManager() { return BlockManager.load(std::memory_order_acquire); }
+void SetBlockManager(CBlockCacheManager* manager) { BlockManager.store(manager, std::memory_order_release); }
 
 void SetNetSourceProvider(NetSourceProvider provider) { g_netSourceProvider.store(provider); }
 NetSourceProvider GetNetSourceProvider() { return g_netSourceProvider.load(); }

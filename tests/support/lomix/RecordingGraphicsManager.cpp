@@ -71,7 +71,7 @@ int CRecordingGraphicsManager::ResizeEnd(void*) {
   return 0;
 }
 
-int CRecordingGraphicsManager::ResizeMptSurfaces(int, int, void*) {
+int CRecordingGraphicsManager::ResizeMptSurfaces(double, double, int*) {
   Record("ResizeMptSurfaces");
   return 0;
 }

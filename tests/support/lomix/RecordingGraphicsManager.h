@@ -33,7 +33,7 @@ class CRecordingGraphicsManager : public CNullGraphicsManager {
   int MoveInWorld(const _MPTVIEWPOINT* viewpoint, const double* matrix) override;
   int ResizeStart() override;
   int ResizeEnd(void* init) override;
-  int ResizeMptSurfaces(int width, int height, void* surface) override;
+  int ResizeMptSurfaces(double stretchX, double stretchY, int* out) override;
   int SetSceneFog(_MPTPARAMSTRUCT* parameters) override;
   int SetMptZbufferScale(double horizon, double imagine, double pixel) override;
   void SetLatLongEngine(int flag) override;

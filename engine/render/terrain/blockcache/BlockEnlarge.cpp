@@ -326,6 +326,8 @@ void CJPEGCacheManager::DecodeSourceNeighbours(int source, int bx, int by, int i
 // four blocks around a point join there as the level does, also where two
 // sources meet. Where a neighbour has no colour the source's edge texel
 // stands for it, as the drawn texture is clamped at its edge.
+// Not scale_color over a corner-aligned copy: that puts the block up to half
+// a source texel off its place and steps wherever two sources meet.
 void CJPEGCacheManager::ScaleColourFrom(int index, int source, int bx, int by, int i) {
   constexpr int kGrid = 66;  // the source's 64 texels and one of each neighbour's a side
   uint32_t* work = m_ColourWork.data();

@@ -15,7 +15,10 @@ double poly_rect[4] = {0.0, 0.0, 0.0, 0.0};
 
 IEngineBlockCache* CMPTEngine::s_pCache = nullptr;
 CMPTEngine::DiskCacheOpenFn CMPTEngine::s_pDiskCacheOpen = nullptr;
-tEngineCacheCallBacks CMPTEngine::s_CallBacks;
+void (*pAfterDecompressCallBack)(void*, int, int, int) = nullptr;
+void (*pRemoveBlockCallBack)(int, int, int, int) = nullptr;
+int (*pAddExtraDataCB)(_ExtraDataCBStruct*) = nullptr;
+void (*pRemoveExtraDataCB)(tJPEGCacheBlock*) = nullptr;
 
 namespace {
 // A double clamped into 0..4294967295 and truncated.
@@ -41,6 +44,22 @@ void CMPTEngine::InitValues() {
   for (double& r : m_Rates) r = -1.0;
 }
 
+tEngineCacheCallBacks CMPTEngine::CallBacks() {
+  tEngineCacheCallBacks c;
+  c.afterDecompress = pAfterDecompressCallBack;
+  c.removeBlock = pRemoveBlockCallBack;
+  c.addExtraData = pAddExtraDataCB;
+  c.removeExtraData = pRemoveExtraDataCB;
+  return c;
+}
+
+void CMPTEngine::ResetEngineCallBacks() {
+  pAfterDecompressCallBack = nullptr;
+  pRemoveBlockCallBack = nullptr;
+  pAddExtraDataCB = nullptr;
+  pRemoveExtraDataCB = nullptr;
+}
+
 void CMPTEngine::SetDiskCacheOpen(DiskCacheOpenFn fn) { s_pDiskCacheOpen = fn; }
 
 CMPTEngine* CMPTEngine::Current() { return dynamic_cast<CMPTEngine*>(g_pMPTEngine); }
@@ -56,7 +75,7 @@ void CMPTEngine::TakeCacheShape() {
   m_nPictureWidthMetres = ClampU32(std::trunc(double(m_pCache->GetPictureWidth()) * MetresPerPixel()));
   m_dD = double(m_nPictureWidthMetres) / 360.0;
   m_E[kMptParamMaxDepth] = m_pCache->GetLevelCount();
-  m_pCache->SetCallBacks(s_CallBacks, kCacheCbAll);
+  m_pCache->SetCallBacks(CallBacks(), kCacheCbAll);
   if (m_pAbortCB != nullptr) m_pCache->SetAbortCB(m_pAbortCB);
   // A cache that grows on its own (out of records) updates the memory-cache
   // parameter, so that GetParam and a later rebuild see its block count.
@@ -82,26 +101,26 @@ int CMPTEngine::Load(void** out, char* name, unsigned char**, int*) {
 int CMPTEngine::Unload(void*) { return 0; }
 
 int CMPTEngine::SetStaticImageCB(void (*cb)(void*, int, int, int)) {
-  s_CallBacks.afterDecompress = cb;
-  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks, kCacheCbAfterDecompress);
+  pAfterDecompressCallBack = cb;
+  if (m_pCache) m_pCache->SetCallBacks(CallBacks(), kCacheCbAfterDecompress);
   return 0;
 }
 
 int CMPTEngine::SetRemoveBlockCB(void (*cb)(int, int, int, int)) {
-  s_CallBacks.removeBlock = cb;
-  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks, kCacheCbRemoveBlock);
+  pRemoveBlockCallBack = cb;
+  if (m_pCache) m_pCache->SetCallBacks(CallBacks(), kCacheCbRemoveBlock);
   return 0;
 }
 
 int CMPTEngine::SetAddExtraDataCB(int (*cb)(_ExtraDataCBStruct*)) {
-  s_CallBacks.addExtraData = cb;
-  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks, kCacheCbAddExtraData);
+  pAddExtraDataCB = cb;
+  if (m_pCache) m_pCache->SetCallBacks(CallBacks(), kCacheCbAddExtraData);
   return 0;
 }
 
 int CMPTEngine::SetRemoveExtraDataCB(void (*cb)(tJPEGCacheBlock*)) {
-  s_CallBacks.removeExtraData = cb;
-  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks, kCacheCbRemoveExtraData);
+  pRemoveExtraDataCB = cb;
+  if (m_pCache) m_pCache->SetCallBacks(CallBacks(), kCacheCbRemoveExtraData);
   return 0;
 }
 

@@ -32,6 +32,13 @@ class CBlockCacheManager;
 // The bounding box of the last refreshed polygon: x1, y1, x2, y2.
 extern double poly_rect[4];
 
+// The callback holders: the engine's setters store each here, and every new
+// cache is handed all four (null: none).
+extern void (*pAfterDecompressCallBack)(void* colour, int x, int y, int level);
+extern void (*pRemoveBlockCallBack)(int x, int y, int level, int index);
+extern int (*pAddExtraDataCB)(_ExtraDataCBStruct*);
+extern void (*pRemoveExtraDataCB)(tJPEGCacheBlock*);
+
 class CMPTEngine : public IMPTEngine {
  public:
   // The engine's parameter values E0 to E27 (m_E). E0 to E20 hold the
@@ -80,7 +87,8 @@ class CMPTEngine : public IMPTEngine {
   int GetParam(_MPTPARAMSTRUCT* record);
 
   // ---- Operations the derived engine overrides ----
-  int SetQuality(double quality);
+  // Clamps to 0..100 and hands the value to ApplyQuality. 0.
+  virtual int SetQuality(double quality);
   virtual int RestartJPEGManager() = 0;
   virtual int RefreshEngine(int mode) = 0;
   virtual void SetTriangleList(int) {}
@@ -111,7 +119,7 @@ class CMPTEngine : public IMPTEngine {
   int ReleaseHeightsMap(_MPTHEIGHTMAP* map);
   int GetExtraDataParams(double* xBase, double* xScale, double* yBase, double* yScale, double* heightUnit,
                          double* heightOffset, int* shift);
-  int GetBlockIndex(unsigned x, unsigned y, int level, int mode, char* channels, int* index);
+  virtual int GetBlockIndex(unsigned x, unsigned y, int level, int mode, char* channels, int* index);
   void CalculateThroughPut();
   int RefreshPoly(const double* points, int count, int closed, int flags, double width);
 
@@ -121,9 +129,10 @@ class CMPTEngine : public IMPTEngine {
   int SetRemoveBlockCB(void (*cb)(int x, int y, int level, int index));
   int SetAddExtraDataCB(int (*cb)(_ExtraDataCBStruct*));
   int SetRemoveExtraDataCB(void (*cb)(tJPEGCacheBlock*));
-  // The holders (tests reset them with ResetEngineCallBacks).
-  static const tEngineCacheCallBacks& CallBacks() { return s_CallBacks; }
-  static void ResetEngineCallBacks() { s_CallBacks = tEngineCacheCallBacks{}; }
+  // The four holders as the record a cache is handed (tests reset them
+  // with ResetEngineCallBacks).
+  static tEngineCacheCallBacks CallBacks();
+  static void ResetEngineCallBacks();
 
   // The camera orientation matrix: accepted and not used (the polygonal
   // engine takes the orientation from the viewpoint). 0.
@@ -203,5 +212,4 @@ class CMPTEngine : public IMPTEngine {
   std::unique_ptr<IEngineBlockCache> m_pCache;
   static IEngineBlockCache* s_pCache;
   static DiskCacheOpenFn s_pDiskCacheOpen;
-  static tEngineCacheCallBacks s_CallBacks;
 };

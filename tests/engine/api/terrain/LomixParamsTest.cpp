@@ -13,9 +13,11 @@
 #include <string>
 
 #include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/api/startup/LomixStartup.h"
 #include "engine/api/terrain/LomixFrame.h"
 #include "engine/api/terrain/LomixParams.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/render/world/OpenGLWorld.h"
 #include "tests/engine/api/terrain/LomixDbProbes.h"
 #include "tests/support/mpt/ViewDbs.h"
 
@@ -258,6 +260,53 @@ TEST(LomixParams, WishesForALoadAreForgottenAtUnload) {
     EXPECT_EQ(value, horizon);
     ASSERT_EQ(LomixGetParam(7, &value), 0);
     EXPECT_EQ(value, depth);
+  }
+}
+
+// The OpenGL world whose depth table proposes a horizon and an imagine depth.
+class CProposingWorld : public COpenGLWorld {
+ public:
+  int CheckZTable(float* horizon, float* imagineDepth, float*) override {
+    *horizon = 123456.0f;
+    *imagineDepth = 1.0f;
+    return 1;
+  }
+};
+
+// A depth table's proposal is what a database loads with, unless a horizon
+// or an imagine depth was wished for before the load.
+TEST(LomixParams, TheDepthTablesProposalLoadsUnlessAWishWasMade) {
+  struct tCase {
+    const char* what;
+    double horizonWish, depthWish;  // -1: none
+    double horizon, depth;          // what the loaded database answers
+  };
+  const tCase kCases[] = {
+      {"no wish", -1, -1, 123456, 1},
+      {"a horizon wished", 90000, -1, 90000, 1},
+      {"an imagine depth wished", -1, 0, 123456, 0},
+  };
+  for (const tCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SetLomixGraphicsFactory([](int) -> CGraphicsManager* { return new CProposingWorld; });
+    {
+      LomixSession session(SmallWindow());
+      ASSERT_EQ(session.Start(), 0) << session.Error();
+      if (c.horizonWish != -1) {
+        ASSERT_EQ(LomixSetParam(10, c.horizonWish), 0);
+      }
+      if (c.depthWish != -1) {
+        ASSERT_EQ(LomixSetParam(7, c.depthWish), 0);
+      }
+      ASSERT_EQ(session.Load(lomixdb::Db(viewdbs::kFlatName)), 0) << session.Error();
+      double value = 0;
+      ASSERT_EQ(LomixGetParam(10, &value), 0);
+      EXPECT_EQ(value, c.horizon);
+      ASSERT_EQ(LomixGetParam(7, &value), 0);
+      EXPECT_EQ(value, c.depth);
+      ExpectEngineBlockEqual();
+    }
+    SetLomixGraphicsFactory(nullptr);
   }
 }
 

@@ -116,10 +116,10 @@ TEST(MPTEngineApi, TerrainQueriesReachTheEngineWithTheirArguments) {
 TEST(MPTEngineApi, BlockScaleAndOffsetAreUnitAndZeroWithARenderObject) {
   double scale = 7, offset = 7;
   ASSERT_EQ(g_pMPTRender, nullptr);
-  EXPECT_EQ(MPTGetBlockScaleAndOffsetAsDouble(nullptr, &scale, &offset), -25);
+  EXPECT_EQ(MPTGetBlockScaleAndOffsetAsDouble(0, &scale, &offset), -25);
   EXPECT_EQ(scale, 7);
   ASSERT_EQ(MPTCreateInstance(), 0);
-  EXPECT_EQ(MPTGetBlockScaleAndOffsetAsDouble(nullptr, &scale, &offset), 0);
+  EXPECT_EQ(MPTGetBlockScaleAndOffsetAsDouble(0, &scale, &offset), 0);
   EXPECT_EQ(scale, 1.0);
   EXPECT_EQ(offset, 0.0);
   EXPECT_EQ(MPTDeleteInstance(), 0);

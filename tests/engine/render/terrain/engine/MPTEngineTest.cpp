@@ -321,6 +321,46 @@ TEST_F(EngineTest, ACacheThatGrewUpdatesTheMemoryCacheParameter) {
   EXPECT_EQ(engine->restarts, 1) << "no rebuild";
 }
 
+void AfterDecompress(void*, int, int, int) {}
+void RemoveBlock(int, int, int, int) {}
+int AddExtraData(_ExtraDataCBStruct*) { return 0; }
+void RemoveExtraData(tJPEGCacheBlock*) {}
+
+// Each callback setter fills its named holder and reaches the present
+// cache; a cache made later (a rebuild) is handed all four holders.
+TEST_F(EngineTest, CallbackSettersFillTheirHoldersAndEveryNewCacheTakesThem) {
+  Open(false);
+  ASSERT_EQ(engine->SetStaticImageCB(&AfterDecompress), 0);
+  ASSERT_EQ(engine->SetRemoveBlockCB(&RemoveBlock), 0);
+  ASSERT_EQ(engine->SetAddExtraDataCB(&AddExtraData), 0);
+  ASSERT_EQ(engine->SetRemoveExtraDataCB(&RemoveExtraData), 0);
+  EXPECT_EQ(pAfterDecompressCallBack, &AfterDecompress);
+  EXPECT_EQ(pRemoveBlockCallBack, &RemoveBlock);
+  EXPECT_EQ(pAddExtraDataCB, &AddExtraData);
+  EXPECT_EQ(pRemoveExtraDataCB, &RemoveExtraData);
+  const auto handed = [](const tEngineCacheCallBacks& c) {
+    EXPECT_EQ(c.afterDecompress, &AfterDecompress);
+    EXPECT_EQ(c.removeBlock, &RemoveBlock);
+    EXPECT_EQ(c.addExtraData, &AddExtraData);
+    EXPECT_EQ(c.removeExtraData, &RemoveExtraData);
+  };
+  {
+    SCOPED_TRACE("the present cache");
+    handed(engine->Fake()->callbacks);
+  }
+  _MPTPARAMSTRUCT r = Current();
+  r.param[kMptParamImagineDepth] = 1;
+  ASSERT_EQ(engine->SetParam(&r), 0);
+  ASSERT_EQ(engine->restarts, 2);
+  {
+    SCOPED_TRACE("the rebuilt cache");
+    handed(engine->Fake()->callbacks);
+  }
+  CMPTEngine::ResetEngineCallBacks();
+  EXPECT_EQ(pAfterDecompressCallBack, nullptr);
+  EXPECT_EQ(pRemoveExtraDataCB, nullptr);
+}
+
 TEST_F(EngineTest, OnAGlobeTheHorizonIdIsFixed) {
   Open(true);
   _MPTPARAMSTRUCT r = Current();
