@@ -143,14 +143,15 @@ void CMoveable2::CheckAndUpdtaeAbsoluteHeightToGroundHeight() {
   if (ground > GetHeight(kHeightOwn, 0)) m_dAbsHeight = ground;
 }
 
-void CMoveable2::PreCreateScreen2Terrain(int point) {
+int CMoveable2::PreCreateScreen2Terrain(int point) {
   const int x = static_cast<int16_t>(static_cast<uint32_t>(point) & 0xFFFFu);
   const int y = static_cast<int16_t>((static_cast<uint32_t>(point) >> 16) & 0xFFFFu);
   double world[3] = {m_dX, 0, m_dY};
   int type = 0;
-  if (!ViewServices().Screen2World(x, y, world, &type, nullptr)) return;
+  if (!ViewServices().Screen2World(x, y, world, &type, nullptr)) return 0;
   m_dX = world[0];
   m_dY = world[2];
+  return 1;
 }
 
 // --- Drawing ---
