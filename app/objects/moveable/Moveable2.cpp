@@ -70,14 +70,15 @@ void* CMoveable2::GetLomixInstance() {
   return GetNextInstance(cursor);
 }
 
-// The tree part's text parameters (the feature identifier and the linked
-// object) cannot travel in a variant on this platform, which carries no
-// text: passing the empty text it converts to would erase them, so only
-// the store-entry parameter is exchanged here; the texts go through the
-// tree part's own SetParam and GetParam.
-void CMoveable2::SetParam(long id, VARIANT value) { SetInstanceParam(GetLomixInstance(), id, value); }
+void CMoveable2::SetParam(long id, VARIANT value) {
+  SetInstanceParam(GetLomixInstance(), id, value);
+  CTreeData::SetParam(id, value);
+}
 
-void CMoveable2::GetParam(long id, VARIANT* out) { GetInstanceParam(GetLomixInstance(), id, out); }
+void CMoveable2::GetParam(long id, VARIANT* out) {
+  GetInstanceParam(GetLomixInstance(), id, out);
+  CTreeData::GetParam(id, out);
+}
 
 IArmyMan* CMoveable2::FromLomixInstance(void* instance) {
   if (!instance) return nullptr;

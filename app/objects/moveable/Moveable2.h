@@ -116,8 +116,8 @@ class CMoveable2 : public IArmyMan, public CTreeData, public CHotLinkData, publi
   CString GetFID() override { return m_strFID; }
   // The first engine instance.
   void* GetLomixInstance() override;
-  // The store-entry parameter (the tree part's texts keep their own
-  // SetParam and GetParam).
+  // The store-entry parameter, then the tree part's (whichever base the
+  // call comes through).
   void SetParam(long id, VARIANT value) override;
   void GetParam(long id, VARIANT* out) override;
   using CTreeData::GetParam;

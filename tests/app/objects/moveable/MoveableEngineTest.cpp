@@ -213,6 +213,38 @@ TEST_F(MoveableEngineTest, DrawingSetsTheStreamedLayerParameterOnlyWithRedrawOn)
   LomixPrimitiveRemove(object.instance);
 }
 
+// The parameters are the object's whichever part they come through: the
+// store entry's goes to the instance, and the texts, which a variant cannot
+// carry here, stay as they are.
+TEST_F(MoveableEngineTest, ParametersAreTheObjectsThroughEitherPart) {
+  orvtest::TestMoveable object;
+  object.instance = Primitive();
+  ASSERT_NE(object.instance, nullptr);
+  object.CTreeData::SetParam(CTreeData::kParamFeatureId, CString("F-12"));
+  CTreeData& tree = object;
+  IArmyMan& entry = object;
+  VARIANT value{};
+  value.vt = IArmyMan::kVariantInt;
+  value.llVal = 0x21;
+  tree.SetParam(IArmyMan::kParamObjectParams, value);
+  unsigned long params = 0;
+  LomixD3DGetObjectParams(object.instance, &params);
+  EXPECT_EQ(params, 0x21ul) << "the tree part's call reaches the instance";
+  VARIANT out{};
+  tree.GetParam(IArmyMan::kParamObjectParams, &out);
+  EXPECT_EQ(out.llVal, 0x21);
+
+  entry.SetParam(CTreeData::kParamFeatureId, VARIANT{});
+  tree.SetParam(CTreeData::kParamFeatureId, VARIANT{});
+  EXPECT_EQ(std::string(object.GetFID()), "F-12");
+  out.vt = IArmyMan::kVariantInt;
+  out.llVal = 5;
+  entry.GetParam(CTreeData::kParamFeatureId, &out);
+  EXPECT_EQ(out.vt, VT_EMPTY);
+  EXPECT_EQ(out.llVal, 0);
+  LomixPrimitiveRemove(object.instance);
+}
+
 TEST_F(MoveableEngineTest, AnObjectDetachedFromItsInstanceIsNoLongerFoundThroughIt) {
   orvtest::TestMoveable object;
   object.SetSerialNumber();
