@@ -14,7 +14,9 @@
 class IFieldExchange;
 
 // Field id to the allowed-value list of a registered field; the lists
-// belong to the registry.
+// belong to the registry. The lists hold field values, not script values:
+// a script value here keeps nothing. A standard map, since the set answers
+// the lists by value and the platform's CMap cannot be copied.
 class CListMultiFieldValue : public std::map<unsigned, const std::list<CFieldVariant>*> {};
 
 class CFieldValueMap {
