@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,7 @@ TEST_F(MoveableEngineTest, DrawingSetsTheStreamedLayerParameterOnlyWithRedrawOn)
   EXPECT_EQ(params, 0x3ul);
   // The store-entry parameter replaces every bit.
   VARIANT value{};
+  value.vt = IArmyMan::kVariantInt;
   value.llVal = 0x40;
   object.SetParam(IArmyMan::kParamObjectParams, value);
   VARIANT out{};
@@ -233,6 +235,14 @@ TEST_F(MoveableEngineTest, ParametersAreTheObjectsThroughEitherPart) {
   VARIANT out{};
   tree.GetParam(IArmyMan::kParamObjectParams, &out);
   EXPECT_EQ(out.llVal, 0x21);
+  // A page may give the number as a real: its value is taken, not its bits.
+  const double real = 64.0;
+  VARIANT asReal{};
+  asReal.vt = 5;
+  std::memcpy(&asReal.llVal, &real, sizeof real);
+  entry.SetParam(IArmyMan::kParamObjectParams, asReal);
+  LomixD3DGetObjectParams(object.instance, &params);
+  EXPECT_EQ(params, 64ul);
 
   entry.SetParam(CTreeData::kParamFeatureId, VARIANT{});
   tree.SetParam(CTreeData::kParamFeatureId, VARIANT{});
