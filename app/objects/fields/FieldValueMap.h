@@ -103,6 +103,9 @@ class CFieldValueMap {
   // list; ids that are not registered are left out.
   CListMultiFieldValue GetMultiFieldValue() const;
 
+  // Field id to its pair. Sets are copied and answered by value, which the
+  // platform's CMap does not allow: a standard map holds the pairs and the
+  // stamps below give the hash map's walk order.
   std::map<unsigned, OldAndNewVar> m_map;
   int m_nFlags = kUnconditional;
 
