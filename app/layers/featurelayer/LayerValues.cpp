@@ -75,7 +75,7 @@ void CGroupLayerData::SetProperty(const CString& name, const CFieldVariant& valu
   auto* label = dynamic_cast<CTextLabel2*>(dummy);
   if (id == kFieldFontSize && label) {
     prepared = CFieldVariant::Int(label->FontSizeIndexToRealSize(value.ToInt()));
-  } else if (id == kFieldHeightStyle && value.Kind() != CFieldVariant::kText && value.ToInt() == kChoiceAbsolute) {
+  } else if (id == kFieldHeightStyle && value.ToInt() == kChoiceAbsolute) {
     prepared = CFieldVariant::Int(kHeightStyleAbsolute);
   }
   m_Classifications.Remove(id);

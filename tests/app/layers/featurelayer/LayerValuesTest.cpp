@@ -89,6 +89,12 @@ TEST_F(LayerValuesTest, AltitudeMethodChoiceOneIsStoredAsAbsoluteAndAnsweredAsOn
   CPrimitive2Circle* circle = Point(layer);
   ASSERT_NE(circle, nullptr);
   EXPECT_EQ(circle->GetHeightType(), CMoveable2::kHeightAbsolute);
+  // The choice given as a text is the same choice.
+  layer.SetProperty("HeightStyle", CFieldVariant::Int(0));
+  ASSERT_EQ(layer.GetCurrentDummy()->GetHeightType(), CMoveable2::kHeightAboveTerrain);
+  layer.SetProperty("HeightStyle", CFieldVariant::Text("1"));
+  EXPECT_EQ(layer.GetDirtyFields().Lookup(CGroupLayerData::kFieldHeightStyle)->m_NewValue.ToInt(), 3);
+  EXPECT_EQ(layer.GetCurrentDummy()->GetHeightType(), CMoveable2::kHeightAbsolute);
 }
 
 TEST_F(LayerValuesTest, AttributeReferenceClassifiesEachObjectUntilAPlainValueReplacesIt) {
