@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CLineOfSight sight;
     if (sight.Load(CString(text.c_str())) && sight.IsValid()) {
       const size_t n = static_cast<size_t>(sight.m_nTargets);
-      if (sight.m_Points.size() != 6 * (n + 1) || sight.m_Visible.size() != n) std::abort();
+      if (sight.m_pPoints.size() != 6 * (n + 1) || sight.m_pVisible.size() != n) std::abort();
       CLineOfSight again;
       if (!again.Load(sight.GetStringToSave()) || again.m_nTargets != sight.m_nTargets) std::abort();
     }

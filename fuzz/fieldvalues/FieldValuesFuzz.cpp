@@ -86,7 +86,7 @@ CFieldVariant ReadValue(Reader& in, int depth) {
     case 5: {
       CFieldVariantArr array;
       int count = in.Byte() % 6;
-      for (int i = 0; i < count; ++i) array.m_items.push_back(depth < 2 ? ReadValue(in, depth + 1) : CFieldVariant());
+      for (int i = 0; i < count; ++i) array.Add(depth < 2 ? ReadValue(in, depth + 1) : CFieldVariant());
       return CFieldVariant(array);
     }
     default: return CFieldVariant();

@@ -496,7 +496,9 @@ IArmyMan* CGroupLayerData::CreateThinObject(CMoveable2* object) {
   IObjectStore* store = ObjectStore();
   auto entry = std::make_unique<CArmyMan>();
   if (!store || entry->InitFromMoveable(object) != 0) return nullptr;
-  // The entry takes the engine instance over before it joins the store.
+  // The entry takes the engine instance over before it joins the store: an
+  // entry the store refused removes its instance as it goes, which must then
+  // be its own and not still the template's.
   void* instance = object->Detach();
   entry->Connect2LomixInstance(instance);
   if (store->AddToArmy(entry.get()) == static_cast<unsigned>(-1)) return nullptr;

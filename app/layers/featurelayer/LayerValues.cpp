@@ -75,7 +75,7 @@ void CGroupLayerData::SetProperty(const CString& name, const CFieldVariant& valu
   auto* label = dynamic_cast<CTextLabel2*>(dummy);
   if (id == kFieldFontSize && label) {
     prepared = CFieldVariant::Int(label->FontSizeIndexToRealSize(value.ToInt()));
-  } else if (id == kFieldHeightStyle && value.Kind() != CFieldVariant::kText && value.ToInt() == kChoiceAbsolute) {
+  } else if (id == kFieldHeightStyle && value.ToInt() == kChoiceAbsolute) {
     prepared = CFieldVariant::Int(kHeightStyleAbsolute);
   }
   m_Classifications.Remove(id);
@@ -140,8 +140,10 @@ void CGroupLayerData::SetDirtyFieldMap(const CFieldValueMap& values, int add) {
   if (!dummy) return;
   CFieldValueMap copy = values;
   // A field the template does not expose gives its values to the exposed
-  // field of the same display name; without one (or when that is the field
-  // itself) the entry is dropped.
+  // field of the same display name, replacing that field's own; without one
+  // (or when that is the field itself) the entry is dropped. Every entry
+  // before the one replaced is exposed, and so is the one written, so going
+  // on from the next entry ends where a scan from the start would.
   for (auto entry = copy.m_map.begin(); entry != copy.m_map.end();) {
     const unsigned id = entry->first;
     if (dummy->IsPropertyFieldExist(id)) {
@@ -150,9 +152,9 @@ void CGroupLayerData::SetDirtyFieldMap(const CFieldValueMap& values, int add) {
     }
     const CFieldBase* field = FieldOf(id);
     const unsigned other = field ? CMapField::GetObject().GetFieldIdBy(field->m_strName, dummy) : 0;
-    OldAndNewVar pair = entry->second;
+    const OldAndNewVar pair = entry->second;
     entry = copy.m_map.erase(entry);
-    if (other != 0 && other != id && !copy.m_map.count(other)) copy.m_map.emplace(other, pair);
+    if (other != 0 && other != id && dummy->IsPropertyFieldExist(other)) copy.m_map[other] = pair;
   }
   if (add) {
     m_DirtyFields += copy;

@@ -216,7 +216,9 @@ CString CGroupData::GetClientData(int, CString ns) const {
 
 void CGroupData::DeriveFlags() {
   const CString text = GetLayerBaseInfoStr();
-  CXMLTree keys;
+  // One key tree serves every group, emptied and read again on each call.
+  static CXMLTree keys;
+  keys.ClearTree();
   if (!text.IsEmpty()) keys.ReadFromBuffer(text, text.GetLength());
   if (text.IsEmpty() || !HasKey(keys, "PlugData\\CLSID")) {
     m_nGroupFlags = 0;

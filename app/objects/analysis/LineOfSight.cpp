@@ -54,12 +54,12 @@ int CLineOfSight::Load(const CString& record) {
     m_dValue = value;
     m_dObserverHeight = observer;
     m_dTargetHeight = target;
-    m_Points = std::move(points);
-    m_Visible = std::move(visible);
+    m_pPoints = std::move(points);
+    m_pVisible = std::move(visible);
     m_bHasVisibility = 1;
-    m_dX = m_Points[0];
-    m_dAbsHeight = m_Points[1];
-    m_dY = m_Points[2];
+    m_dX = m_pPoints[0];
+    m_dAbsHeight = m_pPoints[1];
+    m_dY = m_pPoints[2];
     m_nHeightType = kHeightAbsolute;
   }
   if (!CAttachmentMoveable::Load(record)) return 0;
@@ -76,11 +76,11 @@ std::unique_ptr<CLomixPrimitiveVectors> CLineOfSight::MakeLines(int count, std::
     // A single vector through the first pair.
     double ends[6];
     for (int e = 0; e < 2; ++e)
-      for (int c = 0; c < 3; ++c) ends[3 * e + c] = m_Points[3 * pairs[e] + c];
+      for (int c = 0; c < 3; ++c) ends[3 * e + c] = m_pPoints[3 * pairs[e] + c];
     made = lines->AddVector(2, ends, 0, 0);
   } else {
     unsigned short triangle[3] = {0, 1, 2};
-    made = lines->Create(count, m_Points.data(), 3, triangle, static_cast<int>(pairs.size()), pairs.data());
+    made = lines->Create(count, m_pPoints.data(), 3, triangle, static_cast<int>(pairs.size()), pairs.data());
   }
   if (!made) return nullptr;
   lines->SetOutlineColor(red, green, blue, 1);
@@ -93,7 +93,7 @@ int CLineOfSight::Draw() {
   std::vector<unsigned short> visible, hidden;
   const int n = m_nTargets;
   for (int k = 1; k <= n; ++k) {
-    auto& list = (m_bHasVisibility && m_Visible[k - 1] != 1) ? hidden : visible;
+    auto& list = (m_bHasVisibility && m_pVisible[k - 1] != 1) ? hidden : visible;
     list.push_back(0);
     list.push_back(static_cast<unsigned short>(k));
   }
@@ -101,7 +101,7 @@ int CLineOfSight::Draw() {
   m_pHiddenLines.reset();
   m_pStems.reset();
   // An object without the item has no points: nothing to join.
-  if (!m_Points.empty()) {
+  if (!m_pPoints.empty()) {
     const double white = m_bHasVisibility ? 0.0 : 1.0;
     if (!visible.empty()) m_pVisibleLines = MakeLines(n + 1, visible, n == 1, white, 1, white);
     if (!hidden.empty()) m_pHiddenLines = MakeLines(n + 1, hidden, n == 1, 1, 0, 0);
@@ -115,17 +115,18 @@ int CLineOfSight::Draw() {
   return CMoveable2::Draw();
 }
 
-void CLineOfSight::PreCreateScreen2Terrain(int point) {
+int CLineOfSight::PreCreateScreen2Terrain(int point) {
   const int x = static_cast<short>(point & 0xFFFF);
   const int y = static_cast<short>((point >> 16) & 0xFFFF);
   double picked[3] = {0, 0, 0};
   int type = static_cast<int>(kPickMask);
   void* object = nullptr;
-  if (!ViewServices().Screen2World(x, y, picked, &type, &object)) return;
+  if (!ViewServices().Screen2World(x, y, picked, &type, &object)) return 0;
   m_dX = picked[0];
   m_dY = picked[2];
   m_nHeightType = kHeightAbsolute;
   m_dAbsHeight = picked[1] + m_dObserverHeight;
+  return 1;
 }
 
 void CLineOfSight::Show(int on) {
@@ -140,11 +141,13 @@ CString CLineOfSight::GetStringToSave() {
   CString text;
   text.Format("%s(%s) %d %lf %lf %lf ", "", kTagSight, m_nTargets, m_dValue, m_dObserverHeight, m_dTargetHeight);
   CString number;
-  for (size_t i = 0; i < m_Points.size() / 2; ++i) {
-    number.Format("%lf ", m_Points[i]);
+  // The observer and the targets only: the reader makes the bases from
+  // them, and base numbers here would stand where it reads the visibility.
+  for (size_t i = 0; i < m_pPoints.size() / 2; ++i) {
+    number.Format("%lf ", m_pPoints[i]);
     text += number;
   }
-  for (int v : m_Visible) {
+  for (int v : m_pVisible) {
     number.Format("%d ", v);
     text += number;
   }

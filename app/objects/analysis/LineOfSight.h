@@ -30,8 +30,8 @@ class CLineOfSight : public CAttachmentMoveable {
   // Rebuilds the three line sets, then the base part's drawing.
   int Draw() override;
   // The observer at the terrain under the window point, raised by the
-  // observer's height (absolute).
-  void PreCreateScreen2Terrain(int point) override;
+  // observer's height (absolute); 0 when nothing lies under the point.
+  int PreCreateScreen2Terrain(int point) override;
   void Show(int on) override;
   CString GetStringToSave() override;
   int SetPosition(double, double, double, double, double, double) override { return 1; }
@@ -51,12 +51,12 @@ class CLineOfSight : public CAttachmentMoveable {
   std::unique_ptr<CLomixObject> m_pExtra;
   // 2 x (n + 1) points of x, height, y: the observer and the targets, then
   // their bases.
-  std::vector<double> m_Points;
+  std::vector<double> m_pPoints;
   int m_nTargets = 0;
   double m_dObserverHeight = 0;
   double m_dTargetHeight = 0;
   // Per target: 1 visible, anything else hidden.
-  std::vector<int> m_Visible;
+  std::vector<int> m_pVisible;
   int m_bHasVisibility = 0;
   double m_dValue = 0;
 

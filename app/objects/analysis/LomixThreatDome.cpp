@@ -94,8 +94,9 @@ void CLomixThreatDome::Destroy() {
     TryLomix(Lx().PrimitiveRemove(m_pInstance));
     m_pInstance = nullptr;
   }
-  m_Points = {};
-  m_Lines = {};
+  m_pPoints = {};
+  m_pLines = {};
+  CountMesh();
 }
 
 bool CLomixThreatDome::Show(int on) {
@@ -112,8 +113,9 @@ int CLomixThreatDome::RingSpacing(int sectors) {
 }
 
 void CLomixThreatDome::AddSegment(int a, int b) {
-  m_Lines.push_back(static_cast<unsigned short>(a));
-  m_Lines.push_back(static_cast<unsigned short>(b));
+  m_pLines.push_back(static_cast<unsigned short>(a));
+  m_pLines.push_back(static_cast<unsigned short>(b));
+  CountMesh();
 }
 
 void CLomixThreatDome::AddPoint(double x, double height, double y, double top, double& highest, double angle,
@@ -126,7 +128,8 @@ void CLomixThreatDome::AddPoint(double x, double height, double y, double top, d
 }
 
 int CLomixThreatDome::AddPoint(double x, double height, double y) {
-  m_Points.insert(m_Points.end(), {x, height, y});
+  m_pPoints.insert(m_pPoints.end(), {x, height, y});
+  CountMesh();
   return GetNumPoints() - 1;
 }
 
@@ -181,14 +184,15 @@ int CLomixThreatDome::CreateThreatDome(void** instance, double* centre, double r
   const double span = hi - lo;
   const bool full = equal || (lo == 0 && hi == 360);
 
-  m_Points.clear();
-  m_Lines.clear();
+  m_pPoints.clear();
+  m_pLines.clear();
+  CountMesh();
   // The reserve of the counts, within what the index limit can use; the
   // arrays grow past it when samples add more.
   const double pointReserve = double(W + 1) * (N / k) + 2 + double(n + 1) * N;
   const double lineReserve = 3.0 * (n + 1) * N + 4.0 * (W + 1) * (N / k);
-  m_Points.reserve(static_cast<size_t>(std::min(pointReserve, double(kIndexLimit))) * 3);
-  m_Lines.reserve(static_cast<size_t>(std::min(lineReserve, double(kIndexLimit) + 4)));
+  m_pPoints.reserve(static_cast<size_t>(std::min(pointReserve, double(kIndexLimit))) * 3);
+  m_pLines.reserve(static_cast<size_t>(std::min(lineReserve, double(kIndexLimit) + 4)));
   std::vector<int> current(W, 0), previousRing(W, 0), firstRing(W, 0);
   long long frequency = 0;
   if (!g_clock->frequency(&frequency)) frequency = -1;
@@ -372,8 +376,8 @@ int CLomixThreatDome::CreateThreatDome(void** instance, double* centre, double r
       break;
     }
     unsigned short triangle[3] = {0, 1, 2};
-    rc = Lx().PrimitiveAddIndexedVector(instance, GetNumPoints(), m_Points.data(), 3, triangle, GetNumLines(),
-                                        m_Lines.data());
+    rc = Lx().PrimitiveAddIndexedVector(instance, GetNumPoints(), m_pPoints.data(), 3, triangle, GetNumLines(),
+                                        m_pLines.data());
     if (rc == 0 && m_pfnProgress) m_pfnProgress(nullptr, 100, nullptr);
   } while (false);
 
@@ -431,8 +435,9 @@ int CLomixThreatDome::CreateThreatDomeFromStream(void** instance, const char* te
       unsigned short triangle[3] = {0, 1, 2};
       if (Lx().PrimitiveAddIndexedVector(instance, numPoints, points.data(), 3, triangle, numLines, lines.data()) ==
           0) {
-        m_Points = std::move(points);
-        m_Lines = std::move(lines);
+        m_pPoints = std::move(points);
+        m_pLines = std::move(lines);
+        CountMesh();
       } else {
         *instance = nullptr;
       }
@@ -447,15 +452,15 @@ int CLomixThreatDome::SaveThreatDomeToStream(char** text, int* length) {
   if (!text || !length) return 0;
   *text = nullptr;
   *length = 0;
-  if (m_Points.empty() || m_Lines.empty()) return 0;
+  if (m_nNumPoints == 0 || m_pPoints.empty() || m_nNumLines == 0 || m_pLines.empty()) return 0;
   CXMLTree tree;
   CXMLNode* root = tree.m_pRoot;
-  std::vector<unsigned char> pointBytes(m_Points.size() * 8);
-  for (size_t i = 0; i < m_Points.size(); ++i) WriteLittleDouble(pointBytes.data() + 8 * i, m_Points[i]);
-  std::vector<unsigned char> lineBytes(m_Lines.size() * 2);
-  for (size_t i = 0; i < m_Lines.size(); ++i) {
-    lineBytes[2 * i] = static_cast<unsigned char>(m_Lines[i] & 0xFF);
-    lineBytes[2 * i + 1] = static_cast<unsigned char>(m_Lines[i] >> 8);
+  std::vector<unsigned char> pointBytes(m_pPoints.size() * 8);
+  for (size_t i = 0; i < m_pPoints.size(); ++i) WriteLittleDouble(pointBytes.data() + 8 * i, m_pPoints[i]);
+  std::vector<unsigned char> lineBytes(m_pLines.size() * 2);
+  for (size_t i = 0; i < m_pLines.size(); ++i) {
+    lineBytes[2 * i] = static_cast<unsigned char>(m_pLines[i] & 0xFF);
+    lineBytes[2 * i + 1] = static_cast<unsigned char>(m_pLines[i] >> 8);
   }
   const bool set = root->SetKey(kKeyVersion, m_nVersion) && root->SetKey(kKeyNumPoints, GetNumPoints()) &&
                    root->SetKey(kKeyPoints, pointBytes.data(), static_cast<int>(pointBytes.size())) &&

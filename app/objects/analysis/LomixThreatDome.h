@@ -88,10 +88,10 @@ class CLomixThreatDome : public CLomixObject {
   // Appends the segment when both ends are non-zero.
   int AddLineIndices(int a, int b);
 
-  int GetNumPoints() const { return static_cast<int>(m_Points.size() / 3); }
-  int GetNumLines() const { return static_cast<int>(m_Lines.size()); }
-  const std::vector<double>& Points() const { return m_Points; }
-  const std::vector<unsigned short>& Lines() const { return m_Lines; }
+  int GetNumPoints() const { return m_nNumPoints; }
+  int GetNumLines() const { return m_nNumLines; }
+  const std::vector<double>& Points() const { return m_pPoints; }
+  const std::vector<unsigned short>& Lines() const { return m_pLines; }
   // The ring sector spacing k of a computation of n sectors.
   static int RingSpacing(int sectors);
 
@@ -103,8 +103,17 @@ class CLomixThreatDome : public CLomixObject {
 
  private:
   void AddSegment(int a, int b);
+  // Takes the counts from the arrays after they changed.
+  void CountMesh() {
+    m_nNumPoints = static_cast<int>(m_pPoints.size() / 3);
+    m_nNumLines = static_cast<int>(m_pLines.size());
+  }
 
   void* m_pInstance = nullptr;
-  std::vector<double> m_Points;
-  std::vector<unsigned short> m_Lines;
+  // The mesh points (x, height, y each) and the line indices, two a
+  // segment, with their counts.
+  int m_nNumPoints = 0;
+  std::vector<double> m_pPoints;
+  int m_nNumLines = 0;
+  std::vector<unsigned short> m_pLines;
 };

@@ -165,7 +165,7 @@ void CThreatDome::ShowSelected(int on) {
   box->SetRedraw(1);
   box->Show(0);
   const double D = 2 * m_dRange;
-  const double B = m_dMinElevation < 0 ? std::fabs(std::sin(m_dMinElevation * 0.01745329)) * m_dRange : 0.0;
+  const double B = m_dMinElevation < 0 ? std::fabs(CUnits::DSIN(m_dMinElevation)) * m_dRange : 0.0;
   const double w = D + 0.05 * std::sqrt(2 * D * D);
   flags = kBoxFlags;
   box->SetDimensions(w, w, m_dRange + B, flags);

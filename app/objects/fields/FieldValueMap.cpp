@@ -70,9 +70,9 @@ void CFieldValueMap::SetAt(unsigned id, const CFieldVariant& value, const CField
   // The yaw is applied through a setter without extra arguments.
   OV_ASSERT(id != 0x20004);
   CFieldVariantArr array;
-  array.m_items.push_back(value);
-  array.m_items.push_back(first);
-  if (!second.IsEmpty()) array.m_items.push_back(second);
+  array.Add(value);
+  array.Add(first);
+  if (!second.IsEmpty()) array.Add(second);
   SetAt(id, CFieldVariant(array));
 }
 

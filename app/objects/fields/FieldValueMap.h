@@ -14,7 +14,9 @@
 class IFieldExchange;
 
 // Field id to the allowed-value list of a registered field; the lists
-// belong to the registry.
+// belong to the registry. The lists hold field values, not script values:
+// a script value here keeps nothing. A standard map, since the set answers
+// the lists by value and the platform's CMap cannot be copied.
 class CListMultiFieldValue : public std::map<unsigned, const std::list<CFieldVariant>*> {};
 
 class CFieldValueMap {
@@ -101,6 +103,9 @@ class CFieldValueMap {
   // list; ids that are not registered are left out.
   CListMultiFieldValue GetMultiFieldValue() const;
 
+  // Field id to its pair. Sets are copied and answered by value, which the
+  // platform's CMap does not allow: a standard map holds the pairs and the
+  // stamps below give the hash map's walk order.
   std::map<unsigned, OldAndNewVar> m_map;
   int m_nFlags = kUnconditional;
 

@@ -11,9 +11,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
+#include "wximpl/containers/LFCCArray.h"
 #include "wximpl/string/String.h"
 #include "wximpl/util/ComValue.h"
 
@@ -73,16 +72,23 @@ class CFieldVariant {
 
  private:
   int m_nType = kEmpty;
-  std::uint32_t m_word = 0;
-  double m_double = 0;
-  CString m_text;
-  std::unique_ptr<CFieldVariantArr> m_array;
+  // The value of the kind: the word (kinds 1 to 3), the double (4), or the
+  // owned text (6) or array (7). The platform's system strings allocate
+  // nothing, so a text is an owned CString.
+  union tValue {
+    std::uint32_t word;
+    double real;
+    CString* text;
+    CFieldVariantArr* array;
+  } m_value{};
 };
 
-class CFieldVariantArr {
+// The values of an array value: a value followed by extra setter arguments.
+class CFieldVariantArr : public CMyArray<CFieldVariant, CFieldVariant> {
  public:
-  std::vector<CFieldVariant> m_items;
-  bool operator==(const CFieldVariantArr& other) const { return m_items == other.m_items; }
+  CFieldVariantArr() = default;
+  // The same number of elements, each equal to the one at its index.
+  int operator==(const CFieldVariantArr& other) const;
 };
 
 struct OldAndNewVar {

@@ -1,15 +1,62 @@
 #include "app/objects/moveable/ArmyMan.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "app/objects/moveable/Moveable2.h"
 #include "engine/api/models/LomixModels.h"
 #include "engine/api/primitives/LomixPrimitiveBatch.h"
 #include "engine/api/primitives/LomixPrimitiveSetters.h"
 
+namespace {
+
+// The variant kinds a page may give a number in.
+constexpr VARTYPE kVtI2 = 2, kVtI4 = 3, kVtR4 = 4, kVtR8 = 5, kVtBool = 11, kVtI1 = 16, kVtUI1 = 17,
+                  kVtUI2 = 18, kVtUI4 = 19, kVtI8 = 20, kVtUI8 = 21, kVtInt = 22, kVtUInt = 23;
+
+}  // namespace
+
+long IArmyMan::VariantToLong(const VARIANT& v) {
+  const auto bits = static_cast<uint64_t>(v.llVal);
+  switch (v.vt) {
+    case kVtI1:
+      return static_cast<int8_t>(bits);
+    case kVtUI1:
+      return static_cast<uint8_t>(bits);
+    case kVtI2:
+    case kVtBool:
+      return static_cast<int16_t>(bits);
+    case kVtUI2:
+      return static_cast<uint16_t>(bits);
+    case kVtI4:
+    case kVtInt:
+    case kVtUI4:
+    case kVtUInt:
+    case kVtI8:
+    case kVtUI8:
+      return static_cast<int32_t>(static_cast<uint32_t>(bits));
+    case kVtR4: {
+      const auto low = static_cast<uint32_t>(bits);
+      float f = 0;
+      std::memcpy(&f, &low, sizeof f);
+      return std::isfinite(f) && std::fabs(f) < 2147483648.0f ? static_cast<long>(std::nearbyint(f)) : 0;
+    }
+    case kVtR8: {
+      double d = 0;
+      std::memcpy(&d, &bits, sizeof d);
+      return std::isfinite(d) && std::fabs(d) < 2147483648.0 ? static_cast<long>(std::nearbyint(d)) : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
 bool IArmyMan::SetInstanceParam(void* instance, long id, const VARIANT& value) {
   if (id != kParamObjectParams || instance == nullptr) return false;
-  LomixD3DSetObjectParams(instance, static_cast<unsigned long>(static_cast<uint32_t>(value.llVal)));
+  // The parameters are the variant's number as a 32-bit word, whatever
+  // kind the page gave it in.
+  LomixD3DSetObjectParams(instance, static_cast<unsigned long>(static_cast<uint32_t>(VariantToLong(value))));
   return true;
 }
 

@@ -53,6 +53,12 @@ class IArmyMan : public IUnknown {
   virtual CString GetToolTipText() { return CString(); }
   virtual int OnMessage(unsigned /*code*/, int /*flags*/, int /*point*/) { return 0; }
 
+  // A page-given variant's number as a long: integers as they are
+  // (truncated to 32 bits), reals rounded to the nearest (ties to even),
+  // a boolean as -1 or 0; any other kind, or a real beyond the 32-bit
+  // range, gives 0.
+  static long VariantToLong(const VARIANT& value);
+
  protected:
   // The store-entry parameter of an instance: writes (SetParam) or reads
   // the instance's engine object parameters for kParamObjectParams; other

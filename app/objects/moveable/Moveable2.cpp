@@ -70,14 +70,15 @@ void* CMoveable2::GetLomixInstance() {
   return GetNextInstance(cursor);
 }
 
-// The tree part's text parameters (the feature identifier and the linked
-// object) cannot travel in a variant on this platform, which carries no
-// text: passing the empty text it converts to would erase them, so only
-// the store-entry parameter is exchanged here; the texts go through the
-// tree part's own SetParam and GetParam.
-void CMoveable2::SetParam(long id, VARIANT value) { SetInstanceParam(GetLomixInstance(), id, value); }
+void CMoveable2::SetParam(long id, VARIANT value) {
+  SetInstanceParam(GetLomixInstance(), id, value);
+  CTreeData::SetParam(id, value);
+}
 
-void CMoveable2::GetParam(long id, VARIANT* out) { GetInstanceParam(GetLomixInstance(), id, out); }
+void CMoveable2::GetParam(long id, VARIANT* out) {
+  GetInstanceParam(GetLomixInstance(), id, out);
+  CTreeData::GetParam(id, out);
+}
 
 IArmyMan* CMoveable2::FromLomixInstance(void* instance) {
   if (!instance) return nullptr;
@@ -143,14 +144,15 @@ void CMoveable2::CheckAndUpdtaeAbsoluteHeightToGroundHeight() {
   if (ground > GetHeight(kHeightOwn, 0)) m_dAbsHeight = ground;
 }
 
-void CMoveable2::PreCreateScreen2Terrain(int point) {
+int CMoveable2::PreCreateScreen2Terrain(int point) {
   const int x = static_cast<int16_t>(static_cast<uint32_t>(point) & 0xFFFFu);
   const int y = static_cast<int16_t>((static_cast<uint32_t>(point) >> 16) & 0xFFFFu);
   double world[3] = {m_dX, 0, m_dY};
   int type = 0;
-  if (!ViewServices().Screen2World(x, y, world, &type, nullptr)) return;
+  if (!ViewServices().Screen2World(x, y, world, &type, nullptr)) return 0;
   m_dX = world[0];
   m_dY = world[2];
+  return 1;
 }
 
 // --- Drawing ---

@@ -116,8 +116,8 @@ class CMoveable2 : public IArmyMan, public CTreeData, public CHotLinkData, publi
   CString GetFID() override { return m_strFID; }
   // The first engine instance.
   void* GetLomixInstance() override;
-  // The store-entry parameter (the tree part's texts keep their own
-  // SetParam and GetParam).
+  // The store-entry parameter, then the tree part's (whichever base the
+  // call comes through).
   void SetParam(long id, VARIANT value) override;
   void GetParam(long id, VARIANT* out) override;
   using CTreeData::GetParam;
@@ -126,8 +126,9 @@ class CMoveable2 : public IArmyMan, public CTreeData, public CHotLinkData, publi
   // --- The placeable object ---
   virtual void OnPropertyStartWorking() {}
   CXMLTree* GetXMLAttributeData() override { return GetXMLClientData(CString()); }
-  // x and y from the terrain under a window point (x low, y high 16 bits).
-  virtual void PreCreateScreen2Terrain(int point);
+  // x and y from the terrain under a window point (x low, y high 16 bits):
+  // 1, or 0 (nothing changed) when no terrain lies under the point.
+  virtual int PreCreateScreen2Terrain(int point);
   // Places the object at h plus the original height.
   virtual int SetHeight(double h);
   virtual void SetOriginalHeight(double h) { m_dOriginalHeight = h; }

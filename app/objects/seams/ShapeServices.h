@@ -28,7 +28,7 @@ class IShapeServices {
   virtual bool IsShape(CMoveable2* /*object*/) { return false; }
   virtual bool IsSolidShape(CMoveable2* /*object*/) { return false; }
   // Initialises a new shape (line colour, fill opacity, fill colour, height
-  // type, group, name); 0 on success.
+  // type, group, name as given, even empty); 0 on success.
   virtual int InitShape(CMoveable2* /*shape*/, COLORREF /*line*/, double /*fillOpacity*/, COLORREF /*fill*/,
                         int /*heightType*/, int /*group*/, const CString& /*name*/) {
     return static_cast<int>(0x80000000u);

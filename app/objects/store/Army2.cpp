@@ -246,6 +246,7 @@ int CArmy2::AttachIdToId(unsigned long id, unsigned long target, int first, int 
   CMoveable2* object = GetObject(id);
   if (!object || !GetObject(target)) return 0;
   auto* attachable = dynamic_cast<CAttachmentMoveable*>(object);
+  // An object that cannot be attached has no attachment to start: refused.
   if (!attachable) return 0;
   TransferIDtoList(id, LIST_ATTACHED);
   attachable->InitAttach(static_cast<unsigned>(target), first, second);

@@ -185,6 +185,12 @@ void CTreeData::OnCommand(unsigned command) {
   if (view.HasRenderWindow()) view.FocusRenderWindow();
 }
 
+void CTreeData::SetParam(long, VARIANT) {}
+
+void CTreeData::GetParam(long id, VARIANT* out) {
+  if (out && (id == kParamFeatureId || id == kParamLinkedObject)) *out = VARIANT{};
+}
+
 void CTreeData::SetParam(long id, const CString& value) {
   if (id == kParamFeatureId) m_strFID = value;
   if (id == kParamLinkedObject) m_strLinkedObjectID = value;

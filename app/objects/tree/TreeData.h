@@ -18,6 +18,7 @@
 #include "app/objects/fields/FieldExchange.h"
 #include "app/objects/identity/AutoStartItem.h"
 #include "wximpl/string/String.h"
+#include "wximpl/util/ComValue.h"
 
 class CDC;
 class CFieldValueMap;
@@ -128,8 +129,13 @@ class CTreeData : public CDescriptionData, public CAutoStartItem {
   // The attribute tree built from the client data of ns, kept until the
   // client data changes; null for empty client data.
   virtual CXMLTree* GetXMLClientData(CString ns);
-  // The text parameters kParamFeatureId and kParamLinkedObject; other ids
-  // do nothing (Get answers false).
+  // The text parameters kParamFeatureId and kParamLinkedObject as a page
+  // hands them: a variant here carries no text, so SetParam keeps both
+  // texts (the empty text it would give would erase them) and GetParam
+  // answers an empty value for them. Other ids do nothing.
+  virtual void SetParam(long id, VARIANT value);
+  virtual void GetParam(long id, VARIANT* out);
+  // The text parameters as texts; other ids do nothing (Get answers false).
   virtual void SetParam(long id, const CString& value);
   virtual bool GetParam(long id, CString& value);
 

@@ -11,8 +11,8 @@ int CRectShapeServices::InitShape(CMoveable2* shape, COLORREF line, double fillO
                                   int heightType, int group, const CString& name) {
   auto* primitive = dynamic_cast<CPrimitive2*>(shape);
   if (!primitive) return static_cast<int>(0x80000000u);
-  const CString given = name.IsEmpty() ? primitive->m_strName : name;
-  if (!primitive->Init(fillOpacity, line, fill, heightType, given, static_cast<unsigned long>(group), CString(),
+  // The name is taken as given: the threat dome's box is named by nothing.
+  if (!primitive->Init(fillOpacity, line, fill, heightType, name, static_cast<unsigned long>(group), CString(),
                        kShapeRadius, -1))
     return static_cast<int>(0x80000000u);
   return 0;

@@ -89,6 +89,12 @@ TEST_F(LayerValuesTest, AltitudeMethodChoiceOneIsStoredAsAbsoluteAndAnsweredAsOn
   CPrimitive2Circle* circle = Point(layer);
   ASSERT_NE(circle, nullptr);
   EXPECT_EQ(circle->GetHeightType(), CMoveable2::kHeightAbsolute);
+  // The choice given as a text is the same choice.
+  layer.SetProperty("HeightStyle", CFieldVariant::Int(0));
+  ASSERT_EQ(layer.GetCurrentDummy()->GetHeightType(), CMoveable2::kHeightAboveTerrain);
+  layer.SetProperty("HeightStyle", CFieldVariant::Text("1"));
+  EXPECT_EQ(layer.GetDirtyFields().Lookup(CGroupLayerData::kFieldHeightStyle)->m_NewValue.ToInt(), 3);
+  EXPECT_EQ(layer.GetCurrentDummy()->GetHeightType(), CMoveable2::kHeightAbsolute);
 }
 
 TEST_F(LayerValuesTest, AttributeReferenceClassifiesEachObjectUntilAPlainValueReplacesIt) {
@@ -157,6 +163,16 @@ TEST_F(LayerValuesTest, DirtyFieldsMoveToTheSameNamedExposedFieldOrAreDropped) {
   EXPECT_EQ(dirty.IsFieldExist(0x20002), 0);
   ASSERT_EQ(dirty.IsFieldExist(CGroupLayerData::kFieldHeightStyle), 1);
   EXPECT_EQ(layer.GetCurrentDummy()->GetHeightType(), CMoveable2::kHeightOnTerrain);
+
+  // The moved values replace those the exposed field brought itself.
+  CFieldValueMap both(CFieldValueMap::kOpen);
+  both.SetAt(CGroupLayerData::kFieldHeightStyle, CFieldVariant::Int(0));
+  both.SetAt(0x20002, CFieldVariant::Int(3));
+  layer.SetDirtyFieldMap(both, 0);
+  ASSERT_NE(dirty.Lookup(CGroupLayerData::kFieldHeightStyle), nullptr);
+  EXPECT_EQ(dirty.Lookup(CGroupLayerData::kFieldHeightStyle)->m_NewValue, CFieldVariant::Int(3));
+  EXPECT_EQ(dirty.IsFieldExist(0x20002), 0);
+  EXPECT_EQ(layer.GetCurrentDummy()->GetHeightType(), CMoveable2::kHeightAbsolute);
 }
 
 // A field with one value per face (a building's selected face) reaches a

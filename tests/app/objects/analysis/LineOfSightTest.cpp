@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/objects/analysis/LineOfSight.h"
+#include "tests/app/base/FakeAppServices.h"
 #include "tests/app/objects/ObjectsTest.h"
 #include "tests/app/objects/analysis/FakeAnalysisEngine.h"
 
@@ -59,7 +60,7 @@ TEST_F(LineOfSightTest, ItemsMakeTheirLineSets) {
     // The observer stands at its point; its base lies its height lower.
     EXPECT_EQ(sight.m_dX, 100);
     EXPECT_EQ(sight.GetHeightType(), CMoveable2::kHeightAbsolute);
-    EXPECT_EQ(sight.m_Points[3 * (sight.m_nTargets + 1) + 1], 50 - 10);
+    EXPECT_EQ(sight.m_pPoints[3 * (sight.m_nTargets + 1) + 1], 50 - 10);
   }
   EXPECT_TRUE(engine.primitives.empty()) << "the line sets go with their object";
 }
@@ -96,8 +97,8 @@ TEST_F(LineOfSightTest, RecordReadsBackAsWritten) {
   ASSERT_EQ(sight.Load(CString("(LOS) 2 7 10 5 100 50 -200 300 40 -200 400 30 -250 1 0")), 1);
   CLineOfSight again;
   ASSERT_EQ(again.Load(sight.GetStringToSave()), 1);
-  EXPECT_EQ(again.m_Points, sight.m_Points);
-  EXPECT_EQ(again.m_Visible, sight.m_Visible);
+  EXPECT_EQ(again.m_pPoints, sight.m_pPoints);
+  EXPECT_EQ(again.m_pVisible, sight.m_pVisible);
   EXPECT_EQ(again.m_dValue, 7);
 }
 
@@ -108,6 +109,36 @@ TEST_F(LineOfSightTest, ShowHidesEveryLineSet) {
   for (auto* lines : {sight.m_pVisibleLines.get(), sight.m_pHiddenLines.get(), sight.m_pStems.get()})
     EXPECT_EQ(Of(lines)->shown, 0);
   EXPECT_EQ(sight.m_bShown, 0);
+}
+
+// Placing the observer under the mouse: it stands on the picked point,
+// raised by its height, and a miss leaves it where it was and answers 0.
+TEST_F(LineOfSightTest, PlacingUnderTheMouseTakesThePickedPointOrAnswersAMiss) {
+  FakeViewServices view;
+  CLineOfSight sight;
+  ASSERT_EQ(sight.Load(CString("(LOS) 1 0 10 5 100 50 -200 300 40 -200 1")), 1);
+  int askedX = 0, askedY = 0;
+  view.pick = [&](int x, int y, double* point, int*, void**) {
+    askedX = x;
+    askedY = y;
+    point[0] = 7;
+    point[1] = 30;
+    point[2] = 9;
+    return true;
+  };
+  // x in the low, y in the high 16 bits, each signed.
+  EXPECT_EQ(sight.PreCreateScreen2Terrain(static_cast<int>((0xFFFEu << 16) | 12u)), 1);
+  EXPECT_EQ(askedX, 12);
+  EXPECT_EQ(askedY, -2);
+  EXPECT_EQ(sight.m_dX, 7);
+  EXPECT_EQ(sight.m_dY, 9);
+  EXPECT_EQ(sight.GetHeightType(), CMoveable2::kHeightAbsolute);
+  EXPECT_EQ(sight.m_dAbsHeight, 30 + 10);
+
+  view.pick = nullptr;
+  EXPECT_EQ(sight.PreCreateScreen2Terrain(5), 0);
+  EXPECT_EQ(sight.m_dX, 7);
+  EXPECT_EQ(sight.m_dAbsHeight, 40);
 }
 
 }  // namespace

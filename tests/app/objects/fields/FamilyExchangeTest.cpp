@@ -64,7 +64,7 @@ const std::set<unsigned> kLabel = {0x20043, 0x20044, 0x2003F, 0x20040, 0x20041, 
 
 CFieldVariant Opacity(double value) {
   CFieldVariantArr a;
-  a.m_items = {CFieldVariant::Double(value), CFieldVariant::Int(1)};
+  for (const CFieldVariant& item : {CFieldVariant::Double(value), CFieldVariant::Int(1)}) a.Add(item);
   return CFieldVariant(a);
 }
 
@@ -262,7 +262,9 @@ TEST_F(FamilyExchangeTest, ValuesOfAnyKindNeverStopTheViewer) {
   // Every field of every family, given each kind of value, through the
   // registry: nothing may assert.
   CFieldVariantArr four;
-  four.m_items = {CFieldVariant::Int(1), CFieldVariant::Int(2), CFieldVariant::Int(3), CFieldVariant::Int(4)};
+  for (const CFieldVariant& item :
+       {CFieldVariant::Int(1), CFieldVariant::Int(2), CFieldVariant::Int(3), CFieldVariant::Int(4)})
+    four.Add(item);
   const CFieldVariant values[] = {CFieldVariant(),          CFieldVariant::Int(-1),  CFieldVariant::Unsigned(7),
                                   CFieldVariant::Double(1e300), CFieldVariant("x"), CFieldVariant(four)};
   for (const Family& family : Families()) {

@@ -41,12 +41,22 @@ TEST(FieldValueTest, Comparisons) {
   double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_NE(CFieldVariant::Double(nan), CFieldVariant::Double(nan));
   CFieldVariantArr a;
-  a.m_items = {CFieldVariant::Int(3), CFieldVariant::Int(4)};
+  for (const CFieldVariant& item : {CFieldVariant::Int(3), CFieldVariant::Int(4)}) a.Add(item);
   CFieldVariant copy(a);
   EXPECT_EQ(CFieldVariant(a), copy);
   copy.SetArray(1, CFieldVariant::Int(9));
   EXPECT_NE(CFieldVariant(a), copy);
   EXPECT_EQ(copy.Array(1).ToInt(), 9);
+  // A value takes one of its own elements: the element is copied before the
+  // array it lives in goes.
+  CFieldVariantArr texts;
+  for (const CFieldVariant& item : {CFieldVariant("first of a longer text"), CFieldVariant::Int(2)}) texts.Add(item);
+  CFieldVariant own(texts);
+  own.Copy(own.Array(0));
+  EXPECT_EQ(S(own.ToString()), "first of a longer text");
+  own = CFieldVariant(texts);
+  own = own.Array(1);
+  EXPECT_EQ(own, CFieldVariant::Int(2));
 }
 
 TEST(FieldValueTest, StoringFollowsTheMode) {
@@ -112,7 +122,7 @@ namespace change_sets {
 
 CFieldVariant Array(std::initializer_list<CFieldVariant> items) {
   CFieldVariantArr a;
-  a.m_items = items;
+  for (const CFieldVariant& item : items) a.Add(item);
   return CFieldVariant(a);
 }
 

@@ -167,7 +167,7 @@ struct Recorder {
 
 CFieldVariant Array(std::vector<CFieldVariant> items) {
   CFieldVariantArr a;
-  a.m_items = std::move(items);
+  for (const CFieldVariant& item : items) a.Add(item);
   return CFieldVariant(a);
 }
 

@@ -18,13 +18,13 @@ constexpr int kQueryOpen = CFieldValueMap::kQuery | CFieldValueMap::kOpen;
 
 CFieldVariant Two(int first, int second) {
   CFieldVariantArr a;
-  a.m_items = {CFieldVariant::Int(first), CFieldVariant::Int(second)};
+  for (const CFieldVariant& item : {CFieldVariant::Int(first), CFieldVariant::Int(second)}) a.Add(item);
   return CFieldVariant(a);
 }
 
 CFieldVariant Opacity(double value) {
   CFieldVariantArr a;
-  a.m_items = {CFieldVariant::Double(value), CFieldVariant::Int(1)};
+  for (const CFieldVariant& item : {CFieldVariant::Double(value), CFieldVariant::Int(1)}) a.Add(item);
   return CFieldVariant(a);
 }
 

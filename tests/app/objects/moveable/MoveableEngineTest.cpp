@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -205,11 +206,52 @@ TEST_F(MoveableEngineTest, DrawingSetsTheStreamedLayerParameterOnlyWithRedrawOn)
   EXPECT_EQ(params, 0x3ul);
   // The store-entry parameter replaces every bit.
   VARIANT value{};
+  value.vt = IArmyMan::kVariantInt;
   value.llVal = 0x40;
   object.SetParam(IArmyMan::kParamObjectParams, value);
   VARIANT out{};
   object.GetParam(IArmyMan::kParamObjectParams, &out);
   EXPECT_EQ(out.llVal, 0x40);
+  LomixPrimitiveRemove(object.instance);
+}
+
+// The parameters are the object's whichever part they come through: the
+// store entry's goes to the instance, and the texts, which a variant cannot
+// carry here, stay as they are.
+TEST_F(MoveableEngineTest, ParametersAreTheObjectsThroughEitherPart) {
+  orvtest::TestMoveable object;
+  object.instance = Primitive();
+  ASSERT_NE(object.instance, nullptr);
+  object.CTreeData::SetParam(CTreeData::kParamFeatureId, CString("F-12"));
+  CTreeData& tree = object;
+  IArmyMan& entry = object;
+  VARIANT value{};
+  value.vt = IArmyMan::kVariantInt;
+  value.llVal = 0x21;
+  tree.SetParam(IArmyMan::kParamObjectParams, value);
+  unsigned long params = 0;
+  LomixD3DGetObjectParams(object.instance, &params);
+  EXPECT_EQ(params, 0x21ul) << "the tree part's call reaches the instance";
+  VARIANT out{};
+  tree.GetParam(IArmyMan::kParamObjectParams, &out);
+  EXPECT_EQ(out.llVal, 0x21);
+  // A page may give the number as a real: its value is taken, not its bits.
+  const double real = 64.0;
+  VARIANT asReal{};
+  asReal.vt = 5;
+  std::memcpy(&asReal.llVal, &real, sizeof real);
+  entry.SetParam(IArmyMan::kParamObjectParams, asReal);
+  LomixD3DGetObjectParams(object.instance, &params);
+  EXPECT_EQ(params, 64ul);
+
+  entry.SetParam(CTreeData::kParamFeatureId, VARIANT{});
+  tree.SetParam(CTreeData::kParamFeatureId, VARIANT{});
+  EXPECT_EQ(std::string(object.GetFID()), "F-12");
+  out.vt = IArmyMan::kVariantInt;
+  out.llVal = 5;
+  entry.GetParam(CTreeData::kParamFeatureId, &out);
+  EXPECT_EQ(out.vt, VT_EMPTY);
+  EXPECT_EQ(out.llVal, 0);
   LomixPrimitiveRemove(object.instance);
 }
 

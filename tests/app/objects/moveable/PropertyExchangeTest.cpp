@@ -39,7 +39,7 @@ void Fill(TestAttachment& o) {
 
 CFieldVariant Pair(double value) {
   CFieldVariantArr a;
-  a.m_items = {CFieldVariant::Double(value), CFieldVariant::Int(0)};
+  for (const CFieldVariant& item : {CFieldVariant::Double(value), CFieldVariant::Int(0)}) a.Add(item);
   return CFieldVariant(a);
 }
 

@@ -332,7 +332,7 @@ class FaceFieldsTest : public FaceSettingsTest {
 
 TEST_F(FaceFieldsTest, EveryFieldReachesTheBuildingsOwnSetterThroughTheRegistry) {
   CFieldVariantArr baseAndTop;
-  baseAndTop.m_items = {CFieldVariant::Double(10), CFieldVariant::Double(40)};
+  for (const CFieldVariant& item : {CFieldVariant::Double(10), CFieldVariant::Double(40)}) baseAndTop.Add(item);
   struct tRow {
     const char* name;
     unsigned id;

@@ -170,12 +170,11 @@ TEST_F(RectSolidTest, TheShapeSeamInitialisesABoxMadeFromItsRow) {
   auto* box = dynamic_cast<CPrimitive2Box*>(made.get());
   ASSERT_NE(box, nullptr);
   box->SetRedraw(0);
-  const std::string own = static_cast<const char*>(box->m_strName);
   CRectShapeServices services;
   EXPECT_EQ(services.InitShape(box, 0x0000FF, 0.0, 0, CMoveable2::kHeightAbsolute, -1, CString()), 0);
   EXPECT_EQ(box->m_nHeightType, CMoveable2::kHeightAbsolute);
   EXPECT_EQ(box->m_LineColor, 0x0000FFu);
-  EXPECT_EQ(std::string(box->m_strName), own) << "an empty name keeps the box's own";
+  EXPECT_EQ(std::string(box->m_strDescription), "") << "the dome's box takes the empty name it is given";
   services.SetCornerAngle(box, 0);
   unsigned long flags = 7;
   box->SetDimensions(80, 80, 30, flags);
