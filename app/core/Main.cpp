@@ -75,17 +75,23 @@ int CMain::Init() {
   if (registry) registry->Read(REGISTRY_GLOBAL, "TerrainModelQuality", quality);
   double terrainQuality = quality == "High" ? 50.0 : (quality == "Best" ? 100.0 : 0.0);
   CWnd* mainWindow = OvGetMainWnd();
-  auto* render = new CRenderWnd();
-  if (mainWindow) render->Attach(mainWindow->GetSafeHwnd());
   // The render window is the main view of its panel container, which
-  // takes the main window's client area.
-  m_pRenderPanel = std::make_unique<CPanelContainerWnd>();
+  // takes the main window's client area (making the two windows does
+  // nothing on this platform).
   RECT client{0, 0, 0, 0};
   if (mainWindow) mainWindow->GetClientRect(&client);
+  m_pRenderPanel = std::make_unique<CPanelContainerWnd>();
+  m_pRenderPanel->Create(nullptr, "RenderPanelWindow", 0, client, mainWindow, 99);
+  auto* render = new CRenderWnd();
+  render->Create(nullptr, "RenderWindow", 0, client, m_pRenderPanel.get(), 100);
   m_pRenderPanel->SetClientRect(client);
   m_pRenderPanel->SetMainView(render);
   m_pRenderPanel->RefreshPanels();
   SetControl(CONTROL_RENDER_WINDOW, render);
+  // The render window is the window the platform finds under a screen
+  // point and measures client points from, before any input reaches it.
+  if (mainWindow) render->Attach(mainWindow->GetSafeHwnd());
+  CWnd::__set_main_ref_wnd(render);
   InstallGroups();
   CGroupLayerData::Install();
   SetControl(CONTROL_INFO_TREE, new CInfoTree());
