@@ -1,6 +1,7 @@
 #include "app/core/Main.h"
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -73,19 +74,25 @@ int CMain::Init() {
   if (registry) m_nTerrainCacheSize = ReadTerrainCacheSize(*registry, m_nTerrainCacheSize);
   CString quality("Normal");
   if (registry) registry->Read(REGISTRY_GLOBAL, "TerrainModelQuality", quality);
-  double terrainQuality = quality == "High" ? 50.0 : (quality == "Best" ? 100.0 : 0.0);
+  if (general) general->SetTerrainQuality(quality == "High" ? 50.0 : (quality == "Best" ? 100.0 : 0.0));
   CWnd* mainWindow = OvGetMainWnd();
-  auto* render = new CRenderWnd();
-  if (mainWindow) render->Attach(mainWindow->GetSafeHwnd());
   // The render window is the main view of its panel container, which
-  // takes the main window's client area.
-  m_pRenderPanel = std::make_unique<CPanelContainerWnd>();
+  // takes the main window's client area (making the two windows does
+  // nothing on this platform).
   RECT client{0, 0, 0, 0};
   if (mainWindow) mainWindow->GetClientRect(&client);
+  m_pRenderPanel = std::make_unique<CPanelContainerWnd>();
+  m_pRenderPanel->Create(nullptr, "RenderPanelWindow", 0, client, mainWindow, 99);
+  auto* render = new CRenderWnd();
+  render->Create(nullptr, "RenderWindow", 0, client, m_pRenderPanel.get(), 100);
   m_pRenderPanel->SetClientRect(client);
   m_pRenderPanel->SetMainView(render);
   m_pRenderPanel->RefreshPanels();
   SetControl(CONTROL_RENDER_WINDOW, render);
+  // The render window is the window the platform finds under a screen
+  // point and measures client points from, before any input reaches it.
+  if (mainWindow) render->Attach(mainWindow->GetSafeHwnd());
+  CWnd::__set_main_ref_wnd(render);
   InstallGroups();
   CGroupLayerData::Install();
   SetControl(CONTROL_INFO_TREE, new CInfoTree());
@@ -97,7 +104,6 @@ int CMain::Init() {
   CUnits units;
   units.Init();
   if (!general) return 0;
-  general->SetTerrainQuality(terrainQuality);
   return general->Init(mainWindow ? mainWindow->GetSafeHwnd() : nullptr);
 }
 
@@ -148,22 +154,24 @@ int CMain::OnCloseApp() {
   // A layer still downloading for an asynchronous load stops at once.
   ForgetLayersForPendingLoad();
   CloseAll(0);
+  if (m_pRenderPanel) m_pRenderPanel->SetMainView(nullptr);
   if (CRenderWnd* render = dynamic_cast<CRenderWnd*>(GetControl(CONTROL_RENDER_WINDOW))) render->CleanUp();
-  if (m_pRenderPanel) {
-    m_pRenderPanel->SetMainView(nullptr);
-    m_pRenderPanel.reset();
-  }
   for (auto& [id, control] : m_Controls) delete control;
   m_Controls.clear();
+  m_pRenderPanel.reset();
   return 1;
 }
 
 void CMain::MainLoop() {
   auto* render = dynamic_cast<CRenderWnd*>(GetControl(CONTROL_RENDER_WINDOW));
   if (!render || !render->GetSafeHwnd()) return;
-  // Nothing thrown by the frame leaves it (an abandoned load included).
+  // Nothing thrown by the frame leaves it; an abandoned load also tells the
+  // main window (posted messages are not delivered on this platform).
   try {
     render->Draw();
+  } catch (const char* text) {
+    if (text && std::strcmp(text, "Abort Load") == 0)
+      if (CWnd* main = OvGetMainWnd()) main->PostMessage(0);
   } catch (...) {
   }
 }

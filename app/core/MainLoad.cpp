@@ -307,7 +307,8 @@ long CMain::ImportNow(unsigned long parentGroup, const CString& path) {
   // A feature layer takes no imported groups.
   if (CGroupData* parent = tree->GetGroupData(parentGroup); parent && parent->IsLayer()) return -1;
   // The group is named after the file: its name after the last folder
-  // separator (either kind), up to its last dot.
+  // separator, up to its last dot (paths here separate folders with '/',
+  // and a project's own paths with a backslash).
   std::string name(static_cast<const char*>(path));
   const std::size_t slash = name.find_last_of("\\/");
   if (slash != std::string::npos) name.erase(0, slash + 1);
@@ -350,9 +351,9 @@ int CMain::Load(COVProfile& profile, int& report) {
   if (!profile.SetSection("MPT")) return 1;
   CLomixGeneral* general = OVGetLomixGeneral();
   if (m_strTerrainPath.IsEmpty()) {
-    CString name;
+    char name[CProfile::kMaxBufferValue + 1] = {};
     if (!profile.GetNextString("FileName", name)) return 0;
-    m_strTerrainPath = name;
+    m_strTerrainPath = CString(name);
     int code = -1;
     if (general) {
       CLomixSilence silence(*general);
@@ -368,9 +369,9 @@ int CMain::Load(COVProfile& profile, int& report) {
     }
   }
   if (general) general->LomixOpenProject(m_strProjectPath);
-  CString copyright;
-  m_strDataCopyright = profile.GetNextString("DataCopyright", copyright) ? CProfile::ConverLineToMultiLine(copyright)
-                                                                           : CString();
+  char copyright[CProfile::kMaxBufferValue + 1] = {};
+  m_strDataCopyright =
+      profile.GetNextString("DataCopyright", copyright) ? CProfile::ConverLineToMultiLine(CString(copyright)) : CString();
   return 1;
 }
 
@@ -391,6 +392,7 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
     OvReleaseDownload(local);  // read whole: a download outside the URL cache goes now
     if (!read) {
       WarnOpenFailure(profile->GetLastError(), path, local, local.IsEmpty() ? downloadFailure : CString());
+      profile->CloseFile();
       report = 0;
       if (!whole) {
         m_bLoading = 0;
@@ -436,8 +438,7 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
       throw LoadFailed{};
     }
 
-    if (CControlData* render = GetControl(CONTROL_RENDER_WINDOW))
-      if (!render->Load(*profile, 0)) throw LoadFailed{};
+    if (CControlData* render = GetControl(CONTROL_RENDER_WINDOW)) render->Load(*profile, 0);
 
     if ((flags & kLoadTerrain) && !m_bImporting) {
       if (!Load(*profile, report)) {

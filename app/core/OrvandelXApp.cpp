@@ -398,9 +398,6 @@ int COrvandelXApp::InitInstance(PluginWindowInfo* window, IDQNet* net) {
   delete m_pMainWnd;
   m_pMainWnd = new CWnd();
   m_pMainWnd->Attach(window);
-  // The window the platform finds under a screen point (WindowFromPoint)
-  // and measures client points from.
-  CWnd::__set_main_ref_wnd(m_pMainWnd);
   InitFullScreenRect();
   m_strAppName = CString("Orvandel");
   m_strAppFolder = LibraryFolder();

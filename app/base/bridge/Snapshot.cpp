@@ -274,8 +274,8 @@ int CLomixGeneral::DrawCopyRight(int customSize) {
   if (customSize) {
     target.right = m_Init.renderWidth;
     target.bottom = m_Init.renderHeight;
-  } else if (!ViewServices().GetClientRect(&target)) {
-    return 0;
+  } else {
+    ViewServices().GetClientRect(&target);
   }
   // The overlay's font (the font cache owns it; deleting hands it back).
   HFONT font = CreateFont(14, 6, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");

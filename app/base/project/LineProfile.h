@@ -25,6 +25,8 @@ class CTAG {
 
   int m_nCursor = 0;
   char m_szName[kMaxName + 1] = {};
+  // A vector, not the platform's array: that grows by at most 1024 items a
+  // step, so a line of many items would cost the square of its length.
   std::vector<CPoint> m_Params;
 };
 
@@ -54,5 +56,6 @@ class CLineProfile {
   CString m_strLine;
   int m_nLength = 0;
   int m_nSelected = 0;
+  // Owned; a vector for the reason at CTAG::m_Params.
   std::vector<std::unique_ptr<CTAG>> m_Tags;
 };

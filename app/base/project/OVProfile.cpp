@@ -3,10 +3,15 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
+
+#include "wximpl/file/File.h"
+#include "wximpl/file/LFCCMemFile.h"
 
 namespace {
 
@@ -16,8 +21,8 @@ constexpr std::size_t kHeaderBytes = 8;
 constexpr std::size_t kMinPackedBytes = 12;
 constexpr int kFormatOne = 1;
 
-int32_t ReadInt32(const std::string& bytes, std::size_t at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+int32_t ReadInt32(const unsigned char* bytes, std::size_t at) {
+  const unsigned char* p = bytes + at;
   return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
                               (uint32_t(p[3]) << 24));
 }
@@ -115,49 +120,66 @@ int COVProfile::SetFile(const void* data, uint64_t length) {
 }
 
 int COVProfile::ReadFlyFile(const void* data, uint64_t length) {
-  std::string bytes;
+  DropFile();
   if (data != nullptr) {
-    if (length > static_cast<uint64_t>(ProfileLimits().maxFileBytes)) return 0;
-    bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(length));
+    // Memory data above the file limit (or a memory file's reach) is not read.
+    if (length > static_cast<uint64_t>(ProfileLimits().maxFileBytes) || length > UINT_MAX) return 0;
+    SetFileObject(std::make_unique<CMemFile>(static_cast<unsigned char*>(const_cast<void*>(data)),
+                                             static_cast<unsigned int>(length)));
   } else {
     if (m_szFileName[0] == 0) {
       m_nLastError = kErrorNoName;
       return 0;
     }
-    if (!ReadWholeFile(m_szFileName, bytes)) return 0;
+    if (!OpenFileObject(m_szFileName)) return 0;
   }
-  if (!BeginsPacked(bytes.data(), bytes.size())) {
+  char magic[3] = {};
+  if (FileObject()->Read(magic, 3) != 3 || std::memcmp(magic, "FLY", 3) != 0) {
+    DropFile();
     CProfile::SetFileType(FILE_TYPE_TEXT);
-    // The file is read again as a plain text (with the restore offer of an
-    // empty file); memory data is taken as it is.
+    // The file is read again from its start as a plain text (with the
+    // restore offer of an empty file); memory data is taken as it is.
     if (data == nullptr) return CProfile::SetFile(m_szFileName);
-    return CProfile::SetFile(bytes.data(), bytes.size());
+    return CProfile::SetFile(data, length);
   }
-  if (bytes.size() < kMinPackedBytes) return 0;
-  m_nPackedOffset = ReadInt32(bytes, 3);
-  if (static_cast<unsigned char>(bytes[7]) != kFormatOne) {
+  unsigned char header[5] = {};
+  if (FileObject()->Read(header, 5) != 5) {
+    DropFile();
+    return 0;
+  }
+  m_nPackedOffset = ReadInt32(header, 0);
+  if (header[4] != kFormatOne) {
+    DropFile();
     m_nLastError = kErrorFormat;
     return 0;
   }
-  return ReadFormatOne(bytes);
+  return ReadFormatOne();
 }
 
-int COVProfile::ReadFormatOne(const std::string& bytes) {
+int COVProfile::ReadFormatOne() {
   CProfile::SetFileType(FILE_TYPE_PACKED);
-  const int64_t size = static_cast<int64_t>(bytes.size());
-  const int64_t offset = m_nPackedOffset;
-  if (size < static_cast<int64_t>(kMinPackedBytes) || offset < static_cast<int64_t>(kHeaderBytes) ||
-      offset > size - 4)
-    return 0;
-  const int64_t plain = ReadInt32(bytes, static_cast<std::size_t>(offset));
-  if (plain <= 0 || plain > ProfileLimits().maxTextBytes) return 0;
-  const std::size_t stream = static_cast<std::size_t>(offset) + 4;
+  CFile* source = FileObject();
+  if (source == nullptr) return 0;
+  const long long size = source->GetLength();
+  const long long offset = m_nPackedOffset;
   // The stream is the file's length - 12 bytes from the block on, as far as
   // the file reaches: a block after offset 8 leaves fewer bytes than that.
-  const std::size_t streamLength = std::min(bytes.size() - kMinPackedBytes, bytes.size() - stream);
-  if (streamLength == 0) return 0;
+  const long long streamLength = std::min(size - static_cast<long long>(kMinPackedBytes), size - offset - 4);
+  unsigned char plainBytes[4] = {};
+  const bool readable = size <= ProfileLimits().maxFileBytes && offset >= static_cast<long long>(kHeaderBytes) &&
+                        offset <= size - 4 && source->Seek(offset, CFile::begin) == offset &&
+                        source->Read(plainBytes, 4) == 4 && streamLength > 0;
+  const int64_t plain = readable ? ReadInt32(plainBytes, 0) : 0;
+  std::string stream;
+  if (readable && plain > 0 && TextFits(static_cast<uint64_t>(plain))) {
+    stream.resize(static_cast<std::size_t>(streamLength));
+    const unsigned int got = source->Read(stream.data(), static_cast<unsigned int>(streamLength));
+    stream.resize(got == static_cast<unsigned int>(-1) ? 0 : got);
+  }
+  DropFile();
+  if (stream.empty()) return 0;
   std::string text;
-  if (!Inflate(bytes.data() + stream, streamLength, static_cast<std::size_t>(plain), text)) return 0;
+  if (!Inflate(stream.data(), stream.size(), static_cast<std::size_t>(plain), text)) return 0;
   return TakeText(std::move(text));
 }
 

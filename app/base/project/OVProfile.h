@@ -57,8 +57,9 @@ class COVProfile : public CProfile {
   // Reads a ".FLY" project from data or, when it is null, from the file
   // named in the reader's file name.
   int ReadFlyFile(const void* data, uint64_t length);
-  // Unpacks format one from the bytes of a packed file.
-  int ReadFormatOne(const std::string& bytes);
+  // Unpacks format one from the file object, which ReadFlyFile left after
+  // the header; the file object is dropped.
+  int ReadFormatOne();
   int SetFileType(FILE_TYPE type);
   int IsCompressed() const { return GetFileType() == FILE_TYPE_PACKED; }
   // The last error, cleared by the call.

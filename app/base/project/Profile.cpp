@@ -3,11 +3,10 @@
 // ProfileWrite.cpp.
 #include "app/base/project/Profile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -22,10 +21,11 @@
 #include "app/base/shared/Numbers.h"
 #include "wximpl/dialogs/MessageBox.h"
 #include "wximpl/file/File.h"
+#include "wximpl/file/LFCCMemFile.h"
 
 namespace {
 
-constexpr int64_t kValueStep = 102400;
+constexpr int kValueStep = 102400;
 // String-table ids of the reader's messages.
 constexpr unsigned kValueRunsOut = 20004;
 constexpr unsigned kValueTooLong = 20135;
@@ -39,20 +39,6 @@ std::size_t SkipBlanks(std::string_view line, std::size_t p) {
   return p;
 }
 
-// Reads fd whole into bytes; false on a read error.
-bool ReadAll(int fd, int64_t size, std::string& bytes) {
-  bytes.resize(static_cast<std::size_t>(size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  bytes.resize(done);
-  return done == static_cast<std::size_t>(size);
-}
-
 }  // namespace
 
 tProfileLimits& ProfileLimits() {
@@ -62,15 +48,15 @@ tProfileLimits& ProfileLimits() {
 
 void ResetProfileLimits() { ProfileLimits() = tProfileLimits(); }
 
-int64_t ReAlocStr(char** buffer, int64_t size, int64_t needed) {
+int ReAlocStr(char** buffer, int size, int needed) {
   if (size > needed && *buffer != nullptr) return size;
   // At least one step, and at least twice the old size: a value joined from
   // many lines is copied a bounded number of times per byte, not once per
   // step of its length.
-  int64_t grown = *buffer != nullptr && size > kValueStep ? size : kValueStep;
-  while (grown <= needed) grown = grown > INT64_MAX / 2 ? needed + 1 : grown * 2;
+  int grown = *buffer != nullptr && size > kValueStep ? size : kValueStep;
+  while (grown <= needed) grown = grown > INT_MAX / 2 ? needed + 1 : grown * 2;
   char* fresh = new char[static_cast<std::size_t>(grown)];
-  const int64_t kept = *buffer != nullptr ? size : 0;
+  const int kept = *buffer != nullptr ? size : 0;
   if (kept > 0) std::memcpy(fresh, *buffer, static_cast<std::size_t>(kept));
   std::memset(fresh + kept, 0, static_cast<std::size_t>(grown - kept));
   delete[] *buffer;
@@ -100,10 +86,16 @@ void CProfile::ReleaseText() {
   TextChanged();
 }
 
-void CProfile::AdoptText(std::unique_ptr<char[]> data, uint64_t length) {
+bool CProfile::TextFits(uint64_t length) {
+  // The text's length is an unsigned int and its room an int; a value read
+  // from it takes one byte more.
+  return length <= static_cast<uint64_t>(ProfileLimits().maxTextBytes) && length < static_cast<uint64_t>(INT_MAX);
+}
+
+void CProfile::AdoptText(std::unique_ptr<char[]> data, unsigned int length) {
   m_pData = std::move(data);
   m_nDataLen = length;
-  m_nDataSize = static_cast<int64_t>(length);
+  m_nDataSize = static_cast<int>(length);
   TextChanged();
   m_nCurPos = 0;
 }
@@ -116,6 +108,11 @@ bool CProfile::OpenFileObject(const char* path) {
   return true;
 }
 
+void CProfile::SetFileObject(std::unique_ptr<CFile> file) {
+  DropFile();
+  m_pFile = std::move(file);
+}
+
 void CProfile::DropFile() {
   if (m_pFile) m_pFile->Close();
   m_pFile.reset();
@@ -125,14 +122,13 @@ bool CProfile::ReadFileObject() {
   const long long length = m_pFile ? m_pFile->GetLength() : 0;
   // Only a file within the limits is read, before anything is allocated
   // for it (a read takes at most 4 GB - 1 bytes at once).
-  const bool fits = length > 0 && length <= ProfileLimits().maxFileBytes && length <= ProfileLimits().maxTextBytes &&
-                    static_cast<unsigned long long>(length) < 0xFFFFFFFFull;
+  const bool fits = length > 0 && length <= ProfileLimits().maxFileBytes && TextFits(static_cast<uint64_t>(length));
   std::unique_ptr<char[]> data(fits ? new (std::nothrow) char[static_cast<std::size_t>(length)] : nullptr);
   const unsigned int wanted = static_cast<unsigned int>(fits ? length : 0);
   const bool read = data && m_pFile->Read(data.get(), wanted) == wanted;
   DropFile();
   if (!read) return false;
-  AdoptText(std::move(data), static_cast<uint64_t>(length));
+  AdoptText(std::move(data), wanted);
   return true;
 }
 
@@ -154,19 +150,6 @@ std::string CProfile::BackupName(const char* path) {
   // A dot that begins the file name ("/x/.hidden") is no extension.
   if (dot != std::string::npos && dot > start) name.resize(dot);
   return name + ".bak";
-}
-
-bool CProfile::ReadWholeFile(const char* path, std::string& bytes) {
-  bytes.clear();
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  // Only a regular file within the limit is read: a larger one fails like a
-  // file that cannot be read, before anything is allocated for it.
-  const bool fits = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= ProfileLimits().maxFileBytes;
-  const bool read = fits && ReadAll(fd, st.st_size, bytes);
-  ::close(fd);
-  return read;
 }
 
 int CProfile::SetFile(const char* path) {
@@ -200,19 +183,23 @@ int CProfile::SetFile(const char* path) {
 }
 
 int CProfile::SetFile(const void* data, uint64_t length) {
-  if (data == nullptr || length == 0 || length > static_cast<uint64_t>(ProfileLimits().maxTextBytes)) return 0;
-  return TakeText(static_cast<const char*>(data), length);
+  DropFile();
+  if (data == nullptr || length == 0 || !TextFits(length)) return 0;
+  // Read through a memory file over the bytes, as a file is read.
+  SetFileObject(std::make_unique<CMemFile>(static_cast<unsigned char*>(const_cast<void*>(data)),
+                                           static_cast<unsigned int>(length)));
+  return ReadFileObject() ? 1 : 0;
 }
 
 int CProfile::TakeText(const char* data, uint64_t length) {
-  std::unique_ptr<char[]> copy(new (std::nothrow) char[static_cast<std::size_t>(length)]);
+  std::unique_ptr<char[]> copy(TextFits(length) ? new (std::nothrow) char[static_cast<std::size_t>(length)] : nullptr);
   if (!copy) {
     ReleaseText();
     m_nCurPos = 0;
     return 0;
   }
   if (length > 0) std::memcpy(copy.get(), data, static_cast<std::size_t>(length));
-  AdoptText(std::move(copy), length);
+  AdoptText(std::move(copy), static_cast<unsigned int>(length));
   return length > 0 ? 1 : 0;
 }
 
@@ -222,8 +209,8 @@ int CProfile::TakeText(std::string&& text) {
 }
 
 bool CProfile::ReadNextLine() {
-  m_strLine = std::string_view();
-  const uint64_t end = m_nDataLen;
+  m_strLine.Empty();
+  const unsigned int end = m_nDataLen;
   const char* data = m_pData.get();
   while (m_nCurPos < end && IsBreak(data[m_nCurPos])) ++m_nCurPos;
   if (m_nCurPos >= end) return false;
@@ -236,8 +223,8 @@ bool CProfile::ReadNextLine() {
   const char* stop = cr != nullptr ? cr : lf;
   // The last characters without a break after them are never a line.
   if (stop == nullptr) return false;
-  m_strLine = std::string_view(start, static_cast<std::size_t>(stop - start));
-  m_nCurPos += static_cast<uint64_t>(stop - start) + 1;
+  m_strLine = CString(reinterpret_cast<const unsigned char*>(start), static_cast<unsigned long>(stop - start));
+  m_nCurPos += static_cast<unsigned int>(stop - start) + 1;
   ++m_nLinesRead;
   return true;
 }
@@ -247,9 +234,9 @@ int CProfile::SetSection(const char* name) {
   const std::size_t length = std::strlen(name);
   m_nCurPos = 0;
   while (ReadNextLine()) {
-    if (m_strLine.size() >= length + 2 && m_strLine[0] == '[' && m_strLine.compare(1, length, name) == 0 &&
-        m_strLine[length + 1] == ']') {
-      m_nSectionPos = static_cast<int64_t>(m_nCurPos);
+    const std::string_view line = Line();
+    if (line.size() >= length + 2 && line[0] == '[' && line.compare(1, length, name) == 0 && line[length + 1] == ']') {
+      m_nSectionPos = static_cast<int>(m_nCurPos);
       return 1;
     }
   }
@@ -258,7 +245,8 @@ int CProfile::SetSection(const char* name) {
 }
 
 void CProfile::AppendValue(const char* text, std::size_t length) {
-  m_nValueSize = ReAlocStr(&m_pValue, m_nValueSize, static_cast<int64_t>(m_nValueLen + length + 1));
+  // A value is never longer than the text, which is below INT_MAX bytes.
+  m_nValueSize = ReAlocStr(&m_pValue, m_nValueSize, static_cast<int>(m_nValueLen + length + 1));
   std::memcpy(m_pValue + m_nValueLen, text, length);
   m_nValueLen += length;
   m_pValue[m_nValueLen] = 0;
@@ -270,40 +258,44 @@ int CProfile::FindValue(const char* key, bool limited) {
   if (key == nullptr) return 0;
   const std::size_t keyLength = std::strlen(key);
   std::size_t p = 0;
+  std::string_view line;
   for (;;) {
-    if (!ReadNextLine() || m_strLine[0] == '[') return 0;
-    if (m_strLine[0] == ';') continue;
-    p = SkipBlanks(m_strLine, 0);
-    if (m_strLine.compare(p, keyLength, key) != 0) continue;
-    p = SkipBlanks(m_strLine, p + keyLength);
-    if (p >= m_strLine.size() || m_strLine[p] != '=') continue;
-    p = SkipBlanks(m_strLine, p + 1);
+    if (!ReadNextLine()) return 0;
+    line = Line();
+    if (line[0] == '[') return 0;
+    if (line[0] == ';') continue;
+    p = SkipBlanks(line, 0);
+    if (line.compare(p, keyLength, key) != 0) continue;
+    p = SkipBlanks(line, p + keyLength);
+    if (p >= line.size() || line[p] != '=') continue;
+    p = SkipBlanks(line, p + 1);
     // An empty value is missing, and the search stops at it.
-    if (p >= m_strLine.size()) return 0;
+    if (p >= line.size()) return 0;
     break;
   }
-  std::size_t length = m_strLine.size() - p;
+  std::size_t length = line.size() - p;
   if (limited && length > static_cast<std::size_t>(kMaxBufferValue)) {
-    AppendValue(m_strLine.data() + p, kMaxBufferValue);
+    AppendValue(line.data() + p, kMaxBufferValue);
     CString warning;
     warning.Format(kValueTooLong, key);
     OvWarningMessage(warning, MB_ICONSTOP);
     m_value = std::string_view(m_pValue, m_nValueLen);
     return 1;
   }
-  // A value of one line is read where it stands in the text.
-  if (m_strLine.back() != '\\' && m_strLine.back() != '/') {
-    m_value = Unquoted(m_strLine.substr(p));
+  // A value of one line is read where it stands in the current line.
+  if (line.back() != '\\' && line.back() != '/') {
+    m_value = Unquoted(line.substr(p));
     return 1;
   }
-  AppendValue(m_strLine.data() + p, length);
+  AppendValue(line.data() + p, length);
   while (m_nValueLen > 0 && (m_pValue[m_nValueLen - 1] == '\\' || m_pValue[m_nValueLen - 1] == '/')) {
     if (!ReadNextLine()) {
       OvWarningMessage(kValueRunsOut);
       return 0;
     }
-    if (m_strLine[0] == ';' || m_strLine[0] == '[') continue;
-    if (limited && m_nValueLen + m_strLine.size() > static_cast<std::size_t>(kMaxBufferValue)) {
+    line = Line();
+    if (line[0] == ';' || line[0] == '[') continue;
+    if (limited && m_nValueLen + line.size() > static_cast<std::size_t>(kMaxBufferValue)) {
       CString warning;
       warning.Format(kValueTooLong, key);
       OvWarningMessage(warning, MB_ICONSTOP);
@@ -311,7 +303,7 @@ int CProfile::FindValue(const char* key, bool limited) {
       return 1;
     }
     --m_nValueLen;
-    AppendValue(m_strLine.data(), m_strLine.size());
+    AppendValue(line.data(), line.size());
   }
   const std::string_view joined = Unquoted(std::string_view(m_pValue, m_nValueLen));
   // The value buffer keeps its value at its start.
@@ -364,19 +356,24 @@ const CProfile::tSectionKeys& CProfile::IndexSectionKeys() {
   tSectionKeys& keys = m_Keys[m_nSectionPos];
   // The lines as the forward search reads them: comments skipped, the next
   // header ends the section (and is consumed).
-  m_nCurPos = static_cast<uint64_t>(m_nSectionPos);
+  m_nCurPos = static_cast<unsigned int>(m_nSectionPos);
   for (;;) {
-    const uint64_t lineStart = m_nCurPos;
-    if (!ReadNextLine() || m_strLine[0] == '[') break;
-    if (m_strLine[0] == ';') continue;
-    const std::size_t p = SkipBlanks(m_strLine, 0);
+    const unsigned int lineStart = m_nCurPos;
+    if (!ReadNextLine()) break;
+    const std::string_view line = Line();
+    if (line[0] == '[') break;
+    if (line[0] == ';') continue;
+    const std::size_t p = SkipBlanks(line, 0);
     std::size_t q = p;
-    while (q < m_strLine.size() && !IsBlank(m_strLine[q]) && m_strLine[q] != '=') ++q;
-    const std::size_t eq = SkipBlanks(m_strLine, q);
-    if (q == p || eq >= m_strLine.size() || m_strLine[eq] != '=') continue;
+    while (q < line.size() && !IsBlank(line[q]) && line[q] != '=') ++q;
+    const std::size_t eq = SkipBlanks(line, q);
+    if (q == p || eq >= line.size() || line[eq] != '=') continue;
     // The search reads from the line's first character after the breaks
     // before it, which is where a search from lineStart would begin too.
-    keys.lines.emplace(m_strLine.substr(p, q - p), lineStart);
+    // The key as it stands in the text (the line is a copy): the line ends
+    // one break character before the position.
+    const char* text = m_pData.get() + (m_nCurPos - 1 - line.size());
+    keys.lines.emplace(std::string_view(text + p, q - p), lineStart);
   }
   keys.end = m_nCurPos;
   return keys;
@@ -387,7 +384,7 @@ int CProfile::FindFromSection(const char* key, bool limited) {
   // built when the same section is read again.
   const bool again = m_Keys.count(m_nSectionPos) != 0 || !m_ReadOnce.insert(m_nSectionPos).second;
   if (!again || !IsPlainKey(key)) {
-    m_nCurPos = static_cast<uint64_t>(m_nSectionPos);
+    m_nCurPos = static_cast<unsigned int>(m_nSectionPos);
     return FindValue(key, limited);
   }
   const tSectionKeys& keys = IndexSectionKeys();
@@ -396,7 +393,7 @@ int CProfile::FindFromSection(const char* key, bool limited) {
     // The search would read to the section's end and find nothing.
     m_nValueLen = 0;
     m_value = std::string_view();
-    m_strLine = std::string_view();
+    m_strLine.Empty();
     m_nCurPos = keys.end;
     return 0;
   }
@@ -423,7 +420,6 @@ int CProfile::ValueToRecord(int found) {
     return 0;
   }
   m_strBuffer = CString(reinterpret_cast<const unsigned char*>(m_value.data()), static_cast<unsigned long>(m_value.size()));
-  m_pRecord = &m_strBuffer;
   SetPos(0);
   RecordChanged();
   return 1;

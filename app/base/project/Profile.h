@@ -79,7 +79,7 @@ enum FILE_TYPE : int {
 // larger than needed, else the first size larger than needed in a doubling
 // from 102400 (or from the old size, when larger), with the old content
 // copied and the rest zeroed. The new size.
-int64_t ReAlocStr(char** buffer, int64_t size, int64_t needed);
+int ReAlocStr(char** buffer, int size, int needed);
 
 class CProfile {
  public:
@@ -95,6 +95,9 @@ class CProfile {
 
   CProfile();
   CProfile(const char* path, int load);
+  // Finds the tag label from the record's start: 1 with the position after
+  // its ")", 0 when the record has none.
+  virtual int SetLabelInBuffer(CString label);
   virtual ~CProfile();
   CProfile(const CProfile&) = delete;
   CProfile& operator=(const CProfile&) = delete;
@@ -111,7 +114,7 @@ class CProfile {
   void CloseFile();
   const char* GetProfileName() const { return m_szFileName; }
   // The loaded text.
-  std::string_view GetText() const { return std::string_view(m_pData.get(), static_cast<std::size_t>(m_nDataLen)); }
+  std::string_view GetText() const { return std::string_view(m_pData.get(), m_nDataLen); }
   // How many lines the reader has read from its texts (a measure of the
   // work its searches cost).
   uint64_t LinesRead() const { return m_nLinesRead; }
@@ -152,10 +155,8 @@ class CProfile {
   // --- The current record ---
   // The record becomes a copy of text, read from its start.
   const char* SetBuffer(const char* text);
-  // The record is text itself, read where it stands (not copied), from its
-  // start: text must outlive its reading and stay unchanged meanwhile (as a
-  // record handed to an object's Load does). A text that is going away is
-  // moved in instead.
+  // The same for a text, kept whole (zero bytes included); a text that is
+  // going away is moved in.
   const char* SetBuffer(const CString& text);
   const char* SetBuffer(CString&& text);
   // The next number item; 1 when a blank follows it, 0 when it ended the
@@ -167,16 +168,13 @@ class CProfile {
   // The next item as it stands, up to the next blank or comma (a tag
   // included). Throws "EOL" at the end of the record.
   void GetItemFromBuffer(CString& value);
-  // Finds the tag label from the record's start: 1 with the position after
-  // its ")", 0 when the record has none.
-  virtual int SetLabelInBuffer(CString label);
   // Steps over one item: 1, with label (kMaxLabel + 1 bytes) the tag's name
   // for a tag and empty for any other item; 0 at the end of the record or
   // at a "(" without ")".
   int GetLabelFromBuffer(char* label);
   // Moves to the next blank or comma; 1 when something follows.
   int MoveToNextItemInBuffer();
-  const CString& GetBuffer() const { return *m_pRecord; }
+  const CString& GetBuffer() const { return m_strBuffer; }
 
   // --- Texts of several lines in one value ---
   // CR LF and LF CR become "\n" (backslash, n), CR LF first where the two
@@ -210,13 +208,20 @@ class CProfile {
   // Stores the bytes as the text (after CloseFile's release).
   int TakeText(const char* data, uint64_t length);
   int TakeText(std::string&& text);
-  // Reads the file at path whole, within the size limit; false when it
-  // cannot be opened or read or is too large. empty: the file had no bytes.
-  static bool ReadWholeFile(const char* path, std::string& bytes);
+  // Opens path for reading into m_pFile, sharing allowed (the file object
+  // held before is dropped); false when it cannot be opened.
+  bool OpenFileObject(const char* path);
+  // The file object becomes file (the one held before is dropped).
+  void SetFileObject(std::unique_ptr<CFile> file);
+  // The file object while a file is read or written, else null.
+  CFile* FileObject() const { return m_pFile.get(); }
+  // Closes and drops the file object.
+  void DropFile();
   void SetFileType(FILE_TYPE type) { m_nFileType = type; }
   void CopyFileName(const char* path);
-
-  char m_szFileName[kMaxPath + 1] = {};
+  // Whether a text of length bytes is within the reader's limit (and the
+  // reach of its int length and room).
+  static bool TextFits(uint64_t length);
 
  private:
   // The section reads of a section's keys, which search again from its
@@ -233,8 +238,8 @@ class CProfile {
   // tree's) never walks a section again: they hold at most one entry for
   // each line of the text.
   struct tSectionKeys {
-    std::unordered_map<std::string_view, uint64_t> lines;
-    uint64_t end = 0;
+    std::unordered_map<std::string_view, unsigned int> lines;
+    unsigned int end = 0;
   };
 
   bool ReadNextLine();
@@ -272,30 +277,51 @@ class CProfile {
   void RecordChanged();
   // The position after the next "<}>" from start, or npos.
   std::size_t StringEnd(std::size_t start) const;
-  // Opens path for reading into m_pFile (the file object held before is
-  // dropped); false when it cannot be opened.
-  bool OpenFileObject(const char* path);
-  // Closes and drops the file object.
-  void DropFile();
   // Reads the open file whole as the text and drops the file object; false
   // when it cannot be read, is above the size limit, or is empty.
   bool ReadFileObject();
   // Releases the text.
   void ReleaseText();
   // The text becomes the bytes (length and room both length).
-  void AdoptText(std::unique_ptr<char[]> data, uint64_t length);
+  void AdoptText(std::unique_ptr<char[]> data, unsigned int length);
 
-  // The current record: m_strBuffer, or a text read where it stands.
-  const CString& Record() const { return *m_pRecord; }
+  // The current record.
+  const CString& Record() const { return m_strBuffer; }
 
   // The read position in the current record, as an index.
-  std::size_t Pos() const { return static_cast<std::size_t>(m_pBufferPos - static_cast<const char*>(Record())); }
-  void SetPos(std::size_t pos) { m_pBufferPos = static_cast<const char*>(Record()) + pos; }
+  std::size_t Pos() const { return static_cast<std::size_t>(m_pBufferPos - static_cast<const char*>(m_strBuffer)); }
+  void SetPos(std::size_t pos) { m_pBufferPos = static_cast<const char*>(m_strBuffer) + pos; }
+  // The current line.
+  std::string_view Line() const {
+    return std::string_view(static_cast<const char*>(m_strLine), static_cast<std::size_t>(m_strLine.GetLength()));
+  }
 
+  // The current record (a value being parsed into items), and the read
+  // position inside it.
   CString m_strBuffer;
-  const CString* m_pRecord = &m_strBuffer;
-  // The read position inside the current record.
   const char* m_pBufferPos = static_cast<const char*>(m_strBuffer);
+  // The byte index of the line after the current section's header; -1
+  // when no section is set.
+  int m_nSectionPos = -1;
+  FILE_TYPE m_nFileType = FILE_TYPE_NONE;
+
+ protected:
+  // The path of the loaded file.
+  char m_szFileName[kMaxPath + 1] = {};
+
+ private:
+  // The file object while a file is read or written, else null.
+  std::unique_ptr<CFile> m_pFile;
+  // The text: its length, the room the buffer has (the writer grows it),
+  // the read position (a byte index into it) and the bytes (no terminating
+  // zero), owned.
+  unsigned int m_nDataLen = 0;
+  int m_nDataSize = 0;
+  unsigned int m_nCurPos = 0;
+  std::unique_ptr<char[]> m_pData;
+  // The current line, copied out of the text.
+  CString m_strLine;
+
   // The tags of the current record in order (their names' spans and the
   // position after each), walked once from its start on the first tag
   // lookup, and where that walk ended.
@@ -307,27 +333,15 @@ class CProfile {
   std::vector<tTagSpan> m_Tags;
   std::size_t m_nTagWalkEnd = 0;
   bool m_bTagsIndexed = false;
-  int64_t m_nSectionPos = -1;
-  FILE_TYPE m_nFileType = FILE_TYPE_NONE;
-  // The file object while a file is read or written, else null.
-  std::unique_ptr<CFile> m_pFile;
-  // The text: its length, the room the buffer has (the writer grows it),
-  // and the bytes (no terminating zero), owned.
-  uint64_t m_nDataLen = 0;
-  int64_t m_nDataSize = 0;
-  std::unique_ptr<char[]> m_pData;
-  uint64_t m_nCurPos = 0;
   uint64_t m_nLinesRead = 0;
-  // The current line: a view into the text.
-  std::string_view m_strLine;
   // The value buffer of the key reads, grown by ReAlocStr and reused; it
   // holds values joined from several lines and values converted to numbers.
   char* m_pValue = nullptr;
-  int64_t m_nValueSize = 0;
+  int m_nValueSize = 0;
   std::size_t m_nValueLen = 0;
   // The value found by the last key read: in the text, or in the buffer.
   std::string_view m_value;
-  std::unordered_map<int64_t, tSectionKeys> m_Keys;
+  std::unordered_map<int, tSectionKeys> m_Keys;
   // The sections read once so far (searched without an index).
-  std::unordered_set<int64_t> m_ReadOnce;
+  std::unordered_set<int> m_ReadOnce;
 };

@@ -25,24 +25,20 @@ bool IsSeparator(char c) { return c == ' ' || c == ','; }
 
 const char* CProfile::SetBuffer(const char* text) {
   m_strBuffer = text;
-  m_pRecord = &m_strBuffer;
   SetPos(0);
   RecordChanged();
   return m_strBuffer;
 }
 
 const char* CProfile::SetBuffer(const CString& text) {
-  // Read where it stands: a record handed down through the readers of an
-  // object's parts is not copied for each of them.
-  m_pRecord = &text;
+  m_strBuffer = text;
   SetPos(0);
   RecordChanged();
-  return text;
+  return m_strBuffer;
 }
 
 const char* CProfile::SetBuffer(CString&& text) {
   m_strBuffer = std::move(text);
-  m_pRecord = &m_strBuffer;
   SetPos(0);
   RecordChanged();
   return m_strBuffer;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -61,18 +62,21 @@ int CProfile::OpenFileForWriting(const char* path) {
 
 int CProfile::AddToBuffer(const char* text) {
   const std::size_t length = text != nullptr ? std::strlen(text) : 0;
-  if (m_nDataLen + length > static_cast<uint64_t>(m_nDataSize)) {
-    const int64_t size = m_nDataSize + static_cast<int64_t>(length + kWriteStep);
-    std::unique_ptr<char[]> grown(new (std::nothrow) char[static_cast<std::size_t>(size)]);
-    // A text that cannot grow is refused with 0; ending the viewer over
-    // a lack of memory would lose what the page holds.
+  if (m_nDataLen + length > static_cast<std::size_t>(m_nDataSize)) {
+    // Grown by the text's length as well as the step: a text longer than
+    // the step would not fit otherwise.
+    const std::size_t size = static_cast<std::size_t>(m_nDataSize) + length + kWriteStep;
+    // A text that cannot grow (or would pass the int its room is) is
+    // refused with 0; ending the viewer over a lack of memory would lose
+    // what the page holds.
+    std::unique_ptr<char[]> grown(size <= static_cast<std::size_t>(INT_MAX) ? new (std::nothrow) char[size] : nullptr);
     if (!grown) return 0;
     if (m_nDataLen > 0) std::memcpy(grown.get(), m_pData.get(), static_cast<std::size_t>(m_nDataLen));
     m_pData = std::move(grown);
-    m_nDataSize = size;
+    m_nDataSize = static_cast<int>(size);
   }
   if (length > 0) std::memcpy(m_pData.get() + m_nDataLen, text, length);
-  m_nDataLen += length;
+  m_nDataLen += static_cast<unsigned int>(length);
   TextChanged();
   return 1;
 }
@@ -82,7 +86,7 @@ int CProfile::StartWritingSection(const char* name) {
   AddToBuffer("[");
   AddToBuffer(name);
   AddToBuffer("]\n");
-  m_nSectionPos = static_cast<int64_t>(m_nDataLen);
+  m_nSectionPos = static_cast<int>(m_nDataLen);
   return 1;
 }
 
@@ -110,11 +114,9 @@ int CProfile::EndWrittingSection() {
 
 void CProfile::EndWritingFile() {
   if (m_pFile) {
-    // Written in pieces below 4 GB, the most one write takes.
-    constexpr uint64_t kPiece = uint64_t(1) << 30;
-    uint64_t done = 0;
+    unsigned int done = 0;
     while (done < m_nDataLen) {
-      const unsigned int piece = static_cast<unsigned int>(std::min(kPiece, m_nDataLen - done));
+      const unsigned int piece = m_nDataLen - done;
       const unsigned int wrote = m_pFile->Write(m_pData.get() + done, piece);
       done += wrote;
       if (wrote < piece) break;
@@ -126,6 +128,5 @@ void CProfile::EndWritingFile() {
       if (Exists(backup)) ::unlink(backup.c_str());
     }
   }
-  ReleaseText();
   m_nSectionPos = -1;
 }

@@ -29,6 +29,7 @@
 #include "tests/app/base/bridge/RecordingEntries.h"
 #include "tests/support/TempDir.h"
 #include "wximpl/base/Win32Types.h"
+#include "wximpl/window/Wnd.h"
 
 namespace core_test {
 namespace {
@@ -117,6 +118,8 @@ TEST_F(CoreTest, SingletonsLiveFromInitGlobalsToExitInstance) {
   EXPECT_NE(OvGetSafeControl<CRenderWnd*>(0), nullptr);
   EXPECT_EQ(OvGetSafeControl<CRenderWnd*>(1), nullptr);  // the object tree is not a render window
   EXPECT_NE(OvGetSafeControl<CInfoTree*>(1), nullptr);
+  // The render window is the window the platform finds under a point.
+  EXPECT_EQ(CWnd::MainRefWnd(), OvGetSafeControl<CRenderWnd*>(0));
   const void* singletons[] = {OVGetRender(), OVGetHud(), OVGetPlane(), OVGetRoute(), OVGetArmy(), OVGetMessageCenter(),
                               OVGetLayerManager(), app.m_pAPI};
   for (const void* singleton : singletons) EXPECT_NE(singleton, nullptr);
@@ -127,6 +130,7 @@ TEST_F(CoreTest, SingletonsLiveFromInitGlobalsToExitInstance) {
   EXPECT_EQ(OVGetUrlCache(), nullptr);
   EXPECT_EQ(OVGetRegistry(), nullptr);
   EXPECT_EQ(OvGetMainWnd(), nullptr);
+  EXPECT_EQ(CWnd::MainRefWnd(), nullptr);
   const void* gone[] = {OVGetRender(), OVGetHud(), OVGetPlane(), OVGetRoute(), OVGetArmy(), OVGetMessageCenter(),
                         OVGetLayerManager(), app.m_pAPI, __GetControlData(0), __GetControlData(1)};
   for (const void* singleton : gone) EXPECT_EQ(singleton, nullptr);

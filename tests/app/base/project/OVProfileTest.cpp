@@ -229,11 +229,12 @@ TEST_F(PackedTest, LargeTextGrowsAsItArrives) {
   }
 }
 
-// A long record line is copied once out of the text, when its key is read;
-// the readers of an object's parts that each parse it (the object's own
-// items, its shape's, its moveable part's, its tree part's ...) read that
-// one copy where it stands.
-TEST(RecordCopies, ARecordLineIsCopiedOnceWhateverReadsIt) {
+// A long record line is copied twice when its key is read (out of the text
+// into the current line, and from there into the value), and once more by
+// each reader of an object's parts that takes it as its record (the
+// object's own items, its shape's, its moveable part's, its tree part's
+// ...); reading its items and finding its tags copy nothing.
+TEST(RecordCopies, ARecordLineIsCopiedOnceForEachReaderOfIt) {
   constexpr std::size_t kRecordBytes = std::size_t(4) << 20;
   std::string text = "[OBJECTS]\n0 = 5 ";
   while (text.size() < kRecordBytes) text += "1.5 2.5 ";
@@ -252,11 +253,16 @@ TEST(RecordCopies, ARecordLineIsCopiedOnceWhateverReadsIt) {
     COVProfile own;
     own.SetBuffer(record);
     own.GetIntegerFromBuffer(&first);
+    for (int i = 0; i < 1000; ++i) {
+      double item = 0;
+      own.GetDoubleFromBuffer(&item);
+    }
     COVProfile shape;
     shape.SetBuffer(record);
     COVProfile moveable;
     moveable.SetBuffer(record);
-    if (moveable.SetLabelInBuffer(CString("Tag"))) moveable.GetIntegerFromBuffer(&tagged);
+    for (int i = 0; i < 3; ++i)
+      if (moveable.SetLabelInBuffer(CString("Tag"))) moveable.GetIntegerFromBuffer(&tagged);
     COVProfile tree;
     tree.SetBuffer(record);
   }
@@ -264,7 +270,7 @@ TEST(RecordCopies, ARecordLineIsCopiedOnceWhateverReadsIt) {
   ASSERT_EQ(found, 1);
   EXPECT_EQ(first, 5);
   EXPECT_EQ(tagged, 7);
-  EXPECT_EQ(g_bigCount.load(), 1);
+  EXPECT_EQ(g_bigCount.load(), 2 + 4);
   g_bigBytes = ~std::size_t(0);
 }
 

@@ -254,6 +254,14 @@ TEST(ProfileRecord, NumbersTagsAndStrings) {
   // A number directly followed by a name in parentheses is one item.
   p.SetBuffer("5(T) 6");
   EXPECT_EQ(p.SetLabelInBuffer("T"), 0);
+
+  // The record is a copy: the text it came from may change.
+  CString text("4 5");
+  p.SetBuffer(text);
+  text = CString("8 9");
+  EXPECT_EQ(p.GetIntegerFromBuffer(&i), 1);
+  EXPECT_EQ(i, 4);
+  EXPECT_STREQ(p.GetBuffer(), "4 5");
 }
 
 TEST(ProfileRecord, MalformedItemsThrowTheirTexts) {
@@ -610,17 +618,17 @@ TEST(ProfileText, EverySectionReadAgainKeepsItsOwnIndex) {
 // the new room is zeroed.
 TEST(ProfileValue, TheValueBufferGrowsByDoubling) {
   char* buffer = nullptr;
-  int64_t size = 0;
+  int size = 0;
   int grown = 0;
-  int64_t filled = 0;
-  for (int64_t needed = 1; needed <= int64_t(200) * 102400; needed += 5000) {
-    const int64_t before = size;
+  int filled = 0;
+  for (int needed = 1; needed <= 200 * 102400; needed += 5000) {
+    const int before = size;
     size = ReAlocStr(&buffer, size, needed);
     ASSERT_GT(size, needed);
     if (size != before) {
       ++grown;
-      for (int64_t i = 0; i < filled; ++i) ASSERT_EQ(buffer[i], static_cast<char>('a' + i % 26)) << i;
-      for (int64_t i = filled; i < size; ++i) ASSERT_EQ(buffer[i], 0) << i;
+      for (int i = 0; i < filled; ++i) ASSERT_EQ(buffer[i], static_cast<char>('a' + i % 26)) << i;
+      for (int i = filled; i < size; ++i) ASSERT_EQ(buffer[i], 0) << i;
     }
     for (; filled < needed; ++filled) buffer[filled] = static_cast<char>('a' + filled % 26);
   }
