@@ -176,6 +176,8 @@ class CMain {
   // load ends, so that nothing noted in one load reaches another.
   void DeleteGroupsDeletedDuringLoad();
 
+  // A standard map, not the store's smart map: that one asserts on a key set
+  // twice, where a control set again takes the place of the one before.
   std::map<int, CControlData*> m_Controls;
   // A whole load (OnFileOpen) or a layer import runs: a project asked for
   // now waits in m_strDeferredOpen, a layer in m_DeferredImports.

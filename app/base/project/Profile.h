@@ -108,7 +108,8 @@ class CProfile {
   // restored from its backup (the user is asked when one exists).
   virtual int SetFile(const char* path);
   // Loads a copy of the bytes as the text; 1 when at least one byte was
-  // loaded (and the length is within the size limit).
+  // loaded (and the length is within the size limit). The length is 64-bit:
+  // cut to 32 bits, a length of 4 GiB and more would read another count.
   virtual int SetFile(const void* data, uint64_t length);
   // Releases the text; the file type becomes 2.
   void CloseFile();

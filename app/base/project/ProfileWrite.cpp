@@ -49,6 +49,8 @@ int CProfile::OpenFileForWriting(const char* path) {
   ReleaseText();
   m_nCurPos = 0;
   auto file = std::make_unique<CFile>();
+  // Write-only: the platform's file has no read-write mode, and nothing reads
+  // the file while it is written.
   if (!file->Open(path, CFile::modeCreate | CFile::modeWrite)) {
     CString warning;
     warning.Format(kCannotWrite, path);

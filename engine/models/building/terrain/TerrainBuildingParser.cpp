@@ -45,6 +45,8 @@ tTerrainTexturesEnabled g_TexturesEnabled = nullptr;
 CTerrainBuildingParser::tPlaneFault g_PlaneFault = nullptr;
 
 // Work arrays shared by every build: they keep their storage between builds.
+// Vectors, not fixed-step arrays: growing by a fixed step copies a large
+// building's lists once a step, a cost that grows with the square of its size.
 std::vector<double> g_pCoord2D;        // 2D coordinates, pairs
 std::vector<uint16_t> g_pIndexes2D;    // 2D coordinate number per 3D index entry
 std::vector<uint16_t> g_pIndexes3D;    // plain triangulations, then block polygons
