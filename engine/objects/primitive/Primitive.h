@@ -364,6 +364,8 @@ class CPrimitive : public CWorldObject {
   // for) is that of the nearest point of the nearest edge
   // (line_seg_point_near_3d).
   int PointOnPrimitive(stVertex* points, double* depth, int pick, double tolerance, stVertex* hit);
+  // The depths of a hit follow the graphics manager's linear-depth flag
+  // (none: not set).
   static int PointOnTriangle(const stVertex* points, int a, int b, int c, int pick, double* depth);
   static int PointOnLine(const stVertex* points, int a, int b, int pick, double* depth, double tolerance);
   // Raises *height to the surface under (x, z) seen from above top when
@@ -492,9 +494,6 @@ class CPrimitive : public CWorldObject {
   // is bound.
   static int m_BlendState;
   static int m_TextureWasSet;
-  // Whether picking interpolates depths linearly (else through their
-  // reciprocals, as a perspective view needs).
-  static int m_bLinearDepth;
   // While set, SetHeights answers 1 at once (a poster render).
   static int m_bCreatePoster;
 
@@ -514,6 +513,8 @@ class CPrimitive : public CWorldObject {
   // gathered in the same pass (CalcMinMax's min x, min z, max x, max z
   // before SetExtent).
   void RotateVertices(const double (*m)[3], double* vertices, bool aboutPosition, double* extent);
+  // The common hit test with the depths interpolated linearly or not.
+  int HitTest(stVertex* points, double* depth, int pick, double tolerance, stVertex* hit, bool linear);
   // SetHeightOnGround's vertex form over a terrain engine found once (null:
   // none).
   int SetVertexOnGround(const CGraphicsManager* gm, CMPTEngine* engine, int i, int level, double* lastHeight,

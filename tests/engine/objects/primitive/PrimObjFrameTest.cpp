@@ -169,8 +169,8 @@ TEST_F(PrimObjFrame, ALinePickedPastItsEndTakesTheDepthAtTheEnd) {
 }
 
 // A line's depth at a hit is the reciprocal of the interpolated reciprocals
-// of its ends' depths: as they are with linear depths, with depths below 1
-// counting as 1 otherwise.
+// of its ends' depths: as they are with the graphics manager's linear depths,
+// with depths below 1 counting as 1 otherwise.
 TEST_F(PrimObjFrame, ALinesDepthInterpolatesTheReciprocalsOfItsEnds) {
   const struct {
     int linear;
@@ -182,15 +182,46 @@ TEST_F(PrimObjFrame, ALinesDepthInterpolatesTheReciprocalsOfItsEnds) {
       {0, 0.5f, 0.25f, 1},
       {1, 0.5f, 0.25f, 1 / (0.5 / 0.5 + 0.5 / 0.25)},
   };
-  const int linear = CPrimitive::m_bLinearDepth;
   for (const auto& row : rows) {
     const stVertex points[] = {{0, 0, row.a}, {10, 0, row.b}, {5, 1, 0}};
-    CPrimitive::m_bLinearDepth = row.linear;
+    gm.m_LinearDepth = row.linear;
     double depth = 0;
     ASSERT_EQ(CPrimitive::PointOnLine(points, 0, 1, 2, &depth, 3.0), 1);
     EXPECT_NEAR(depth, row.depth, 1e-9) << "linear " << row.linear << ", depths " << row.a << ", " << row.b;
   }
-  CPrimitive::m_bLinearDepth = linear;
+}
+
+// A triangle's depth at a hit is the barycentric mix of its corners' depths
+// with the graphics manager's linear depths, else the reciprocal of the mix
+// of their reciprocals (depths below 1 counting as 1); the common hit test
+// and a filled primitive's pick follow the same flag.
+TEST_F(PrimObjFrame, ATrianglesDepthFollowsTheLinearDepthFlag) {
+  // The pick at the middle of the edge from corner 0 to corner 1: weights
+  // one half, one half, none.
+  const struct {
+    int linear;
+    float a, b;
+    double depth;
+  } rows[] = {
+      {1, 10, 30, 20},
+      {0, 10, 30, 1 / (0.5 / 10 + 0.5 / 30)},
+      {1, 0.5f, 3, 1.75},
+      {0, 0.5f, 3, 1 / (0.5 + 0.5 / 3)},
+  };
+  const double flat[] = {0, 0, 0, 10, 0, 0, 0, 10, 0};
+  CPrimitive triangle(3, flat, 0);
+  triangle.m_nFillMode = kFillSolid;
+  triangle.m_nTriangles = 0;  // a fan
+  for (const auto& row : rows) {
+    stVertex points[] = {{0, 0, row.a}, {10, 0, row.b}, {0, 10, 50}, {5, 0, 0}};
+    gm.m_LinearDepth = row.linear;
+    double depth = 0;
+    ASSERT_EQ(CPrimitive::PointOnTriangle(points, 0, 1, 2, 3, &depth), 1);
+    EXPECT_NEAR(depth, row.depth, 1e-9) << "linear " << row.linear << ", depths " << row.a << ", " << row.b;
+    double picked = 0;
+    ASSERT_EQ(triangle.PointOnPrimitive(points, &picked, 3, 3.0, nullptr), 1);
+    EXPECT_EQ(picked, depth);
+  }
 }
 
 // An outline that covers the view with every vertex beyond the window
