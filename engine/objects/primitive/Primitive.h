@@ -127,6 +127,8 @@ class CPrimitive : public CWorldObject {
   int CanUnload() override { return 1; }
   CPrimitive* AsPrimitive() override { return this; }
   int IsBlackAndWhiteObject(const CGraphicsManager* gm) override;
+  // The same over the process's graphics manager's terrain.
+  int IsBlackAndWhiteObject();
 
   // ---- Geometry ----
   // Recomputes m_dExtent.

@@ -429,7 +429,9 @@ int TriangleHit(const stVertex* pts, int a, int b, int c, int pick, double* dept
             t3 = CPrimitive::TriArea(pts, pick, c, a);
   const bool neg = t1 < 0 || t2 < 0 || t3 < 0, pos = t1 > 0 || t2 > 0 || t3 > 0;
   if ((!neg && !pos) || (neg && pos)) return 0;
-  // Barycentric weights in screen space.
+  // Barycentric weights in screen space, each over twice the triangle's area
+  // whatever the corners' order; a triangle of no area on the screen (below
+  // 1e-4) has no weights to take, and its corners count alike.
   const stVertex &A = pts[a], &B = pts[b], &C = pts[c], &P = pts[pick];
   const double den = (B.y - C.y) * (A.x - C.x) + (C.x - B.x) * (A.y - C.y);
   double wa = 1.0 / 3, wb = 1.0 / 3;

@@ -43,6 +43,12 @@ class PrimObjFrame : public testing::Test {
     prims.AddPrimitive(p, 1);
     return p;
   }
+  // A primitive whose outline spans the ground box (x0, z0) .. (x1, z1) at
+  // height 0: the box it is filed and found by.
+  static CPrimitive* Outline(double x0, double z0, double x1, double z1) {
+    const double v[] = {x0, 0, z0, x1, 0, z1};
+    return new CPrimitive(2, v, 0);
+  }
   static CPrimitive* Square(double half, double z, int fill) {
     const double v[] = {-half, -half, z, half, -half, z, half, half, z, -half, half, z};
     CPrimitive* p = new CPrimitive(4, v, 1);
@@ -460,10 +466,7 @@ TEST_F(PrimObjFrame, OptimisationRefilesAtMost52AndNothingAtTheThreshold) {
   gm.m_pTileRoot->visible = 1;
   std::vector<CPrimitive*> all;
   for (int i = 0; i < 60; ++i) {
-    CPrimitive* p = new CPrimitive;
-    p->m_dBoxMin[0] = 10 * i + 1, p->m_dBoxMin[2] = 5;
-    p->m_dBoxMax[0] = 10 * i + 2, p->m_dBoxMax[2] = 6;
-    all.push_back(Add(p));
+    all.push_back(Add(Outline(10 * i + 1, 5, 10 * i + 2, 6)));
   }
   auto refiled = [&] {
     int n = 0;
@@ -486,12 +489,7 @@ TEST_F(PrimObjFrame, OptimisationRefilesAtMost52AndNothingAtTheThreshold) {
 // and passed over from then on.
 TEST_F(PrimObjFrame, ACrowdedTilesListIsFiledIntoFinerTilesOnceThenSettled) {
   gm.InitTiles(0, 1024, 1024, 0, 0, 0);
-  auto boxed = [this](double x0, double z0, double x1, double z1) {
-    CPrimitive* p = new CPrimitive;
-    p->m_dBoxMin[0] = x0, p->m_dBoxMin[2] = z0;
-    p->m_dBoxMax[0] = x1, p->m_dBoxMax[2] = z1;
-    return Add(p);
-  };
+  auto boxed = [this](double x0, double z0, double x1, double z1) { return Add(Outline(x0, z0, x1, z1)); };
   std::vector<CPrimitive*> small, across;
   for (int i = 0; i < 40; ++i) small.push_back(boxed(10.25 + i, 10, 10.75 + i, 11));
   for (int i = 0; i < 100; ++i) across.push_back(boxed(60, 60, 70, 70));
@@ -532,8 +530,7 @@ TEST_F(PrimObjFrame, ObjectsInATileAreThoseMarkedWhoseBoxesMeetIt) {
   tile.depth = 1, tile.x = 1, tile.y = 0;
   const double span = size / 2, west = baseX + span, north = baseZ;
   auto boxed = [&](double x0, double z0, double x1, double z1, uint32_t param) {
-    CPrimitive* p = new CPrimitive;
-    p->m_dBoxMin[0] = x0, p->m_dBoxMin[2] = z0, p->m_dBoxMax[0] = x1, p->m_dBoxMax[2] = z1;
+    CPrimitive* p = Outline(x0, z0, x1, z1);
     p->SetParam(param);
     return Add(p);
   };
