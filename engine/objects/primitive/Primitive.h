@@ -348,7 +348,7 @@ class CPrimitive : public CWorldObject {
   // The screen box and visibility in the frame (projected by its graphics
   // manager); widens *nearD and *farD; the box of the projected vertices
   // into *box. 1 visible, 0 not.
-  int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* box);
+  virtual int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* box);
   // The bounding-sphere form for positioned primitives: 1 visible, 0 not,
   // kProjectVertices when the camera lies within the sphere (CalculateScreenBox
   // then projects the vertices).
@@ -360,7 +360,7 @@ class CPrimitive : public CWorldObject {
   // 1 when the primitive lies under the screen point within 3 pixels (its
   // depth into *depth, the nearest outline point into *hit when hit->z is
   // -1 on entry), else 0.
-  int PointOnPrimitive(double x, double y, double* depth, stVertex* hit);
+  virtual int PointOnPrimitive(double x, double y, double* depth, stVertex* hit);
   // The common hit test on prepared points; the pick point is points[pick].
   // With an edge list, the depth of a hit (and the hit point, when asked
   // for) is that of the nearest point of the nearest edge
@@ -372,7 +372,7 @@ class CPrimitive : public CWorldObject {
   static int PointOnLine(const stVertex* points, int a, int b, int pick, double* depth, double tolerance);
   // Raises *height to the surface under (x, z) seen from above top when
   // higher, and *hit to this primitive; 0.
-  int GetHeight(double x, double z, double d, double top, double* height, void** hit);
+  virtual int GetHeight(double x, double z, double d, double top, double* height, void** hit);
 
   void Init();
   void DestroyPrimitive();

@@ -418,6 +418,48 @@ class CDrawnPrimitive : public CPrimitive {
   std::string name_;
 };
 
+// A primitive of a derived kind that answers the frame's questions its own
+// way: visible with a set distance, hit at a set depth, a set height.
+class COwnAnswers : public CPrimitive {
+ public:
+  int CalculateScreenBox(const tFrameContext&, double* nearD, double*, _RECT*) override {
+    *nearD = 42;
+    return 1;
+  }
+  int PointOnPrimitive(double, double, double* depth, stVertex*) override {
+    *depth = 7;
+    return 1;
+  }
+  int GetHeight(double, double, double, double, double* height, void** hit) override {
+    *height = 123;
+    if (hit) *hit = this;
+    return 0;
+  }
+};
+
+// The manager's screen boxes, picks and heights ask each primitive's own
+// form, so that a derived kind (a mesh choosing its faces' levels) answers
+// for itself.
+TEST_F(PrimObjFrame, ScreenBoxesPicksAndHeightsAskThePrimitivesOwnForm) {
+  COwnAnswers* own = new COwnAnswers;
+  const double v[] = {-1, 0, -1, 1, 0, 1};
+  own->SetVertices(2, v, 0);
+  own->SetParam(0x01);  // offers its surface height
+  Add(own);
+  prims.CalculateScreenBox(orvtest::FrameFor(gm, prims));
+  EXPECT_EQ(own->m_bVisible, 1);
+  EXPECT_EQ(prims.m_dNearest, 42);
+  double depth = 0;
+  EXPECT_EQ(prims.PointOnPrimitive(1000, 1000, &depth, 1, nullptr), own);
+  EXPECT_EQ(depth, 7);
+  double height = -1e9;
+  void* hit = nullptr;
+  gm.m_LeftHanded = 1;  // the box in the caller's frame holds the point
+  prims.GetHeight(0, 0, 0, 0, 0, &height, &hit);
+  EXPECT_EQ(height, 123);
+  EXPECT_EQ(hit, own);
+}
+
 TEST_F(PrimObjFrame, PassesDrawOpaqueThenTheRest) {
   std::vector<std::string> log;
   Add(new CDrawnPrimitive(&log, "opaque", 0xFF00FF00u));
