@@ -61,6 +61,7 @@ class CBuilding : public CPrimitive {
   // 0 when the ground-relative heights cannot be resolved after a change,
   // else 1.
   int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, C3DObject* object);
+  using CPrimitive::CalculateScreenBox;
   // 1 and the nearest depth when the screen point lies on the roof or a
   // wall, else 0.
   int PointOnBuilding(double x, double y, double* depth);

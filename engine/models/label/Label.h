@@ -114,7 +114,7 @@ class CLabel : public CPrimitive {
   // ---- Screen box, fade and attachments (LabelScreen.cpp) ----
   // The screen box in the frame (projected by its graphics manager): 1
   // visible (box into *rect, the depths widened), 0 not.
-  int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* rect);
+  int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* rect) override;
   // The quad's colour and depth for drawing in the frame of gm; 0 when not
   // to be drawn.
   using CPrimitive::SetVertices;

@@ -292,8 +292,8 @@ int CMeshTerrain::DrawPrimitive(const tFrameContext& frame) {
   if (!m_bCameraRelative)
     for (int i = 0; i < m_nVertices && size_t(i) < m_VertexMarks.size(); ++i) m_VertexMarks[size_t(i)] = 1;
   if (m_Faces.empty() || !SetVerticesColorAndZ(gm)) return 1;
-  // The visual object's screen-box pass calls the primitive's own
-  // CalculateScreenBox (not virtual), so the faces' levels are chosen here.
+  // The faces' levels for this frame's camera distance, chosen again here:
+  // a draw may come without the screen-box pass before it.
   CalcSideVisible(gm, m_dDistFromCamera);
   m_PolyMarks.resize(size_t(std::max(m_nPolygons, 0)), 0);
   // A state the device refuses is recorded as the last model error; every

@@ -95,7 +95,7 @@ class CMeshTerrain : public CPrimitive {
   // the coarser levels below the terrain's level count: its number (x, y and
   // level written back), or -1.
   int FindBlockTexture(int* x, int* y, int* level);
-  int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* rect);
+  int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* rect) override;
   int DrawPrimitive(const tFrameContext& frame) override;
   using CPrimitive::SetHeights;
   int SetHeights(const CGraphicsManager* gm, int level) override;

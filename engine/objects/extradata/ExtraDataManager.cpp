@@ -85,6 +85,14 @@ void CExtraDataManager::SetExtraDataParams(int create, double xOffset, double xS
   }
 }
 
+void CExtraDataManager::SetExtraDataParams(int create, double xOffset, double xScale, double zOffset,
+                                           double zScale, double heightScale, double heightOffset,
+                                           double pixelSize, int deepestLevel) {
+  const CGraphicsManager* gm = g_pGraphicsManager;
+  SetExtraDataParams(create, xOffset, xScale, zOffset, zScale, heightScale, heightOffset, pixelSize, deepestLevel,
+                     gm != nullptr && gm->m_LatLongEngine, gm != nullptr && gm->m_PolygonalEngine);
+}
+
 void CExtraDataManager::GetExtraDataParams(double* xOffset, double* xScale, double* zOffset, double* zScale,
                                            double* heightScale, double* heightOffset, double* pixelSize,
                                            int* deepestLevel) const {

@@ -63,6 +63,11 @@ class CExtraDataManager {
   void SetExtraDataParams(int create, double xOffset, double xScale, double zOffset, double zScale,
                           double heightScale, double heightOffset, double pixelSize, int deepestLevel, bool latLong,
                           bool floatHeights);
+  // The same for the world of the process's graphics manager (latLong: its
+  // lat-long flag; floatHeights: its polygonal engine); none: a flat world
+  // with stored heights.
+  void SetExtraDataParams(int create, double xOffset, double xScale, double zOffset, double zScale,
+                          double heightScale, double heightOffset, double pixelSize, int deepestLevel);
   // Any output may be null.
   void GetExtraDataParams(double* xOffset, double* xScale, double* zOffset, double* zScale, double* heightScale,
                           double* heightOffset, double* pixelSize, int* deepestLevel) const;

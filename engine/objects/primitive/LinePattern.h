@@ -35,7 +35,8 @@ inline bool LinePatternColumnSet(uint32_t mask, int column) {
   return column >= 0 && column < 32 && ((mask >> bit) & 1u) != 0;
 }
 
-// The static answers of the two conversions.
+// The static answers of the two conversions. Masks and lengths are 32-bit
+// words: an unsigned long is 64 bits wide on this platform.
 extern uint32_t PatternList[32];
 extern float fPatternList[32];
 

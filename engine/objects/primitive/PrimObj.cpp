@@ -28,15 +28,15 @@ tTileList* NewList(tTile* tile) {
 
 CPrimitive* AsPrimitive(CWorldObject* object) { return static_cast<CPrimitive*>(object); }
 
-// The box a primitive is filed and found by: its geographic box, computed
-// afresh, on a lat-long world (where the tiles are in degrees), else its box
-// in the engine's frame, which every change of its shape or place keeps
-// current.
+// The box a primitive is filed and found by, computed afresh: its
+// geographic box on a lat-long world (where the tiles are in degrees), else
+// its box in the engine's frame.
 void FilingBox(CPrimitive* p, double* min, double* max) {
   if (CPrimitive::IsLatLongWorld()) {
     p->GetWorldBoxLatLong(min, max, 1);
     return;
   }
+  p->GetBoundingBox();
   std::copy(p->m_dBoxMin, p->m_dBoxMin + 3, min);
   std::copy(p->m_dBoxMax, p->m_dBoxMax + 3, max);
 }

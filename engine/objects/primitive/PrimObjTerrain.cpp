@@ -659,7 +659,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
             // The lock count in the low half stays: the cache still holds it.
             flags = (flags & 0xFFFF) | kBlockTilePending;
             // The pending id the cache asks about: the tile request.
-            if (setting.m_nTileRequest != 0) block->idleFrames = setting.m_nTileRequest;
+            block->idleFrames = setting.m_nTileRequest;
           }
           if (setting.m_dwFlags & kSettingElevation) flags |= kBlockElevationFill;
           if (!p->IsSolid()) flags |= kBlockRasterNotSolid;

@@ -3,7 +3,6 @@
 // them, and the common hit test runs there.
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/objects/primitive/DateLineShift.h"
@@ -12,12 +11,18 @@
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/blocks/CacheRecords.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
+#include "wximpl/containers/TemplateArray.h"
 
 namespace {
 
 constexpr uint8_t kLevelSkipped = 0;
 constexpr uint8_t kLevelTouchedOnly = 9;
 constexpr uint32_t kParamNotPickedOnTerrain = 0x200;
+
+// The work data of the terrain pick (one pick at a time): the primitives
+// hit, and the outline in block pixels with the ground point after it.
+CTemplateArray<CPrimitive*, 1000> g_pPrim2Pick;
+CTemplateArray<stVertex, 100> g_vec;
 
 // The block's rectangle in the primitives' horizontal units (north and south
 // as the painter keeps them) and its pixel mapping.
@@ -94,8 +99,7 @@ CPrimitive* PrimObj::PointOnPrimitiveOnTerrain(const tExtraDataMapping& mapping,
   const tBlockFrame f = FrameOf(mapping, block, drawingLevel, &margin);
   if (!(f.width > 0)) return nullptr;
   const bool wantPoint = hit && hit->z == -1;
-  std::vector<CPrimitive*> hits;
-  std::vector<stVertex> points;
+  g_pPrim2Pick.RemoveAll();
   bool sort = false;
   float running = 0;
   double scratch = 0;
@@ -119,7 +123,9 @@ CPrimitive* PrimObj::PointOnPrimitiveOnTerrain(const tExtraDataMapping& mapping,
       if (!(globe && CDateLineShift::Spans(p)) && (e[0] > f.east || f.west > e[2])) continue;
       const CDateLineShift dateLine(globe, f.west, p);
       const int n = p->m_nVertices;
-      points.assign(size_t(n) + 1, stVertex{});
+      // Grown to n + 1 points: the ground point goes last.
+      g_vec.Set(n, f.Pixel(x, z));
+      stVertex* points = g_vec.GetData();
       const bool offset = p->m_nPivotMode == 1;
       for (int i = 0; i < n; ++i) {
         double vx, vz;
@@ -131,23 +137,25 @@ CPrimitive* PrimObj::PointOnPrimitiveOnTerrain(const tExtraDataMapping& mapping,
           vx = p->m_pVertices[3 * i] + (offset ? p->m_dPosition[0] : 0);
           vz = p->m_pVertices[3 * i + 2] + (offset ? p->m_dPosition[2] : 0);
         }
-        points[size_t(i)] = f.Pixel(vx, vz);
+        points[i] = f.Pixel(vx, vz);
       }
-      points[size_t(n)] = f.Pixel(x, z);
       const double tolerance = margin + 1 + std::fabs(p->m_dLineWidth) / (f.width / kBlockSide) / 2;
       // A filled primitive is tested by its triangles, which drawing it in
       // 3D makes; one only ever painted into the terrain has none yet.
       if (p->m_nFillMode > 0 && p->m_nTriangles < 0) p->CheckConvex(0);
       stVertex h = {0, 0, wantPoint ? -1.0f : 0.0f};
-      if (!p->PointOnPrimitive(points.data(), out, n, tolerance, hit ? &h : nullptr)) continue;
+      if (!p->PointOnPrimitive(points, out, n, tolerance, hit ? &h : nullptr)) continue;
       if (hit) *hit = h;
-      if ((p->m_fOrder != running && !hits.empty()) || running > p->m_fOrder) sort = true;
+      if ((p->m_fOrder != running && g_pPrim2Pick.GetCount() > 0) || running > p->m_fOrder) sort = true;
       running = p->m_fOrder;
-      hits.push_back(p);
+      g_pPrim2Pick.Add(p);
     }
   }
-  if (hits.empty()) return nullptr;
-  if (!sort) return hits.front();
-  std::stable_sort(hits.begin(), hits.end(), [](CPrimitive* a, CPrimitive* b) { return OrderCompare(&a, &b) < 0; });
-  return hits.back();
+  const int hits = g_pPrim2Pick.GetCount();
+  if (hits == 0) return nullptr;
+  CPrimitive** picked = g_pPrim2Pick.GetData();
+  if (!sort) return picked[0];
+  // Hits of orders less than 1 apart keep the order they were found in.
+  std::stable_sort(picked, picked + hits, [](CPrimitive* a, CPrimitive* b) { return OrderCompare(&a, &b) < 0; });
+  return picked[hits - 1];
 }

@@ -326,6 +326,7 @@ int CPrimitive::InitIndexedVector(int n, const double* vertices, int nIndices, c
   }
   FreeGeometry();
   m_nKind = kPrimVector;
+  // A count below 1 keeps none: every array it would size is freed.
   m_nVertices = 0;
   if (n < 1) return n;
   m_dScale[0] = m_dScale[1] = m_dScale[2] = 1;
@@ -433,6 +434,8 @@ int CPrimitive::GetSizeOf() {
 int CPrimitive::IsBlackAndWhiteObject(const CGraphicsManager* gm) {
   return (m_dwParam & kParamBlackAndWhite) != 0 && gm != nullptr && gm->m_SeeThrough ? 1 : 0;
 }
+
+int CPrimitive::IsBlackAndWhiteObject() { return IsBlackAndWhiteObject(g_pGraphicsManager); }
 
 // A texture record here holds an image (IGeoTextureImage), not a loadable:
 // a plain primitive has none to give.

@@ -127,6 +127,8 @@ class CPrimitive : public CWorldObject {
   int CanUnload() override { return 1; }
   CPrimitive* AsPrimitive() override { return this; }
   int IsBlackAndWhiteObject(const CGraphicsManager* gm) override;
+  // The same over the process's graphics manager's terrain.
+  int IsBlackAndWhiteObject();
 
   // ---- Geometry ----
   // Recomputes m_dExtent.
@@ -346,7 +348,7 @@ class CPrimitive : public CWorldObject {
   // The screen box and visibility in the frame (projected by its graphics
   // manager); widens *nearD and *farD; the box of the projected vertices
   // into *box. 1 visible, 0 not.
-  int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* box);
+  virtual int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* box);
   // The bounding-sphere form for positioned primitives: 1 visible, 0 not,
   // kProjectVertices when the camera lies within the sphere (CalculateScreenBox
   // then projects the vertices).
@@ -358,17 +360,19 @@ class CPrimitive : public CWorldObject {
   // 1 when the primitive lies under the screen point within 3 pixels (its
   // depth into *depth, the nearest outline point into *hit when hit->z is
   // -1 on entry), else 0.
-  int PointOnPrimitive(double x, double y, double* depth, stVertex* hit);
+  virtual int PointOnPrimitive(double x, double y, double* depth, stVertex* hit);
   // The common hit test on prepared points; the pick point is points[pick].
   // With an edge list, the depth of a hit (and the hit point, when asked
   // for) is that of the nearest point of the nearest edge
   // (line_seg_point_near_3d).
   int PointOnPrimitive(stVertex* points, double* depth, int pick, double tolerance, stVertex* hit);
+  // The depths of a hit follow the graphics manager's linear-depth flag
+  // (none: not set).
   static int PointOnTriangle(const stVertex* points, int a, int b, int c, int pick, double* depth);
   static int PointOnLine(const stVertex* points, int a, int b, int pick, double* depth, double tolerance);
   // Raises *height to the surface under (x, z) seen from above top when
   // higher, and *hit to this primitive; 0.
-  int GetHeight(double x, double z, double d, double top, double* height, void** hit);
+  virtual int GetHeight(double x, double z, double d, double top, double* height, void** hit);
 
   void Init();
   void DestroyPrimitive();
@@ -492,9 +496,6 @@ class CPrimitive : public CWorldObject {
   // is bound.
   static int m_BlendState;
   static int m_TextureWasSet;
-  // Whether picking interpolates depths linearly (else through their
-  // reciprocals, as a perspective view needs).
-  static int m_bLinearDepth;
   // While set, SetHeights answers 1 at once (a poster render).
   static int m_bCreatePoster;
 
@@ -514,6 +515,8 @@ class CPrimitive : public CWorldObject {
   // gathered in the same pass (CalcMinMax's min x, min z, max x, max z
   // before SetExtent).
   void RotateVertices(const double (*m)[3], double* vertices, bool aboutPosition, double* extent);
+  // The common hit test with the depths interpolated linearly or not.
+  int HitTest(stVertex* points, double* depth, int pick, double tolerance, stVertex* hit, bool linear);
   // SetHeightOnGround's vertex form over a terrain engine found once (null:
   // none).
   int SetVertexOnGround(const CGraphicsManager* gm, CMPTEngine* engine, int i, int level, double* lastHeight,

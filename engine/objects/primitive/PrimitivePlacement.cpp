@@ -203,6 +203,8 @@ int CPrimitive::GetBoundingBox(const CGraphicsManager* gm) {
     return 1;
   }
   const bool globe = IsLatLongWorld(gm);
+  // On a globe the metric vertices are absolute in either pivot mode
+  // (P - F g): adding the position again would put the box off the shape.
   const bool relative = m_nPivotMode == 1 && !globe;
   const double shift[3] = {relative ? m_dPosition[0] : 0.0, relative ? m_dPosition[1] : 0.0,
                            relative ? m_dPosition[2] : 0.0};
@@ -439,6 +441,7 @@ int CPrimitive::SetPosition(double x, double y, double z) {
   }
   LatLongToMeters();
   m_bChanged = 1;
+  CalcAllWeNeedForDualTexture();
   SetHeights(0);
   CalcMinMax();
   GetBoundingBox();
@@ -469,6 +472,7 @@ int CPrimitive::MovePosition(double dx, double dy, double dz) {
   }
   LatLongToMeters();
   m_bChanged = 1;
+  CalcAllWeNeedForDualTexture();
   CalcMinMax();
   GetBoundingBox();
   return 0;
@@ -503,6 +507,7 @@ int CPrimitive::Scale(double sx, double sy, double sz) {
   }
   LatLongToMeters();
   m_bChanged = 1;
+  CalcAllWeNeedForDualTexture();
   std::memcpy(m_dScale, s, sizeof m_dScale);
   CalcMinMax();
   GetBoundingBox();
@@ -578,12 +583,11 @@ void CPrimitive::RotateVertices(const double (*m)[3], double* vertices, bool abo
 
 int CPrimitive::RotateMat(const double (*m)[3]) {
   const bool globe = IsLatLongWorld();
-  if (m == nullptr) {
-    if (globe) RotateMatPolygonalAbsolute(nullptr);
-    return 0;
-  }
-  Mat3 a;
-  std::memcpy(a, m, sizeof a);
+  // Without a matrix only the globe's tangent-plane placement has anything to
+  // do; every other path would read the missing matrix.
+  if (m == nullptr && !globe) return 0;
+  Mat3 a = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  if (m != nullptr) std::memcpy(a, m, sizeof a);
   if (IsLatLongSurfaceWorld()) {
     const double f = g_pGraphicsManager->m_VoxelScale > 0 ? g_pGraphicsManager->m_VoxelScale : 131072.0;
     const double k = std::fabs(std::cos(m_dPosition[2] * kDegToRad));
@@ -597,7 +601,9 @@ int CPrimitive::RotateMat(const double (*m)[3]) {
   // On a flat or surface world the turning pass gathers the extent too.
   const bool gather = !globe && m_nVertices > 0 && OwnBoxPasses();
   double extent[4];
-  if (globe && m_nPivotMode == 1) {
+  if (m == nullptr) {
+    RotateMatPolygonalAbsolute(nullptr);
+  } else if (globe && m_nPivotMode == 1) {
     if (m_pGeoVertices != nullptr) RotateVertices(a, m_pGeoVertices, false, nullptr);
     LatLongToMeters();
   } else if (globe) {
@@ -606,6 +612,7 @@ int CPrimitive::RotateMat(const double (*m)[3]) {
     RotateVertices(a, m_pVertices, m_nPivotMode == 0, gather ? extent : nullptr);
   }
   m_bChanged = 1;
+  CalcAllWeNeedForDualTexture();
   if (gather)
     SetExtent(extent);
   else

@@ -41,12 +41,18 @@ bool BeyondMaximum(double d, float maxDist) { return maxDist != -1.0f && d > max
 // 1 / d for depths beyond 1, else 1.
 double Reciprocal(double d) { return d > 1 ? 1 / d : 1; }
 
+// The graphics manager's linear-depth flag; without a manager, not set.
+bool LinearDepth() { return g_pGraphicsManager && g_pGraphicsManager->m_LinearDepth; }
+
 // The depth at weights wa, wb, wc of three corner depths: linear, or
 // perspective-correct through the reciprocals.
-double Interpolate(double wa, double a, double wb, double b, double wc, double c) {
-  if (CPrimitive::m_bLinearDepth) return wa * a + wb * b + wc * c;
+double Interpolate(bool linear, double wa, double a, double wb, double b, double wc, double c) {
+  if (linear) return wa * a + wb * b + wc * c;
   return 1 / (wa * Reciprocal(a) + wb * Reciprocal(b) + wc * Reciprocal(c));
 }
+
+int TriangleHit(const stVertex* pts, int a, int b, int c, int pick, double* depth, bool linear);
+int LineHit(const stVertex* pts, int a, int b, int pick, double* depth, double tolerance, bool linear);
 
 
 // Vertices handled at once by the screen box.
@@ -337,6 +343,10 @@ int CPrimitive::PointOnPrimitive(double x, double y, double* depth, stVertex* hi
 }
 
 int CPrimitive::PointOnPrimitive(stVertex* points, double* depth, int pick, double tolerance, stVertex* hit) {
+  return HitTest(points, depth, pick, tolerance, hit, LinearDepth());
+}
+
+int CPrimitive::HitTest(stVertex* points, double* depth, int pick, double tolerance, stVertex* hit, bool linear) {
   const int n = m_nVertices;
   const bool wantPoint = hit && hit->z == -1;
   double best = 1e300;
@@ -347,7 +357,7 @@ int CPrimitive::PointOnPrimitive(stVertex* points, double* depth, int pick, doub
     if (m_nTriangles > 0 && m_pTriangles) {
       for (int k = 0; k < m_nTriangles; ++k) {
         const uint16_t* tri = m_pTriangles + 3 * k;
-        if (PointOnTriangle(points, tri[0], tri[1], tri[2], pick, &d) && d < best) best = d, found = true;
+        if (TriangleHit(points, tri[0], tri[1], tri[2], pick, &d, linear) && d < best) best = d, found = true;
       }
     } else if (m_nTriangles == 0) {
       int f = 0;
@@ -355,7 +365,7 @@ int CPrimitive::PointOnPrimitive(stVertex* points, double* depth, int pick, doub
       for (int i = 0; f < n && i < n; ++i) {
         const int j = (i + 1) % n;
         if (i == f || j == f) continue;
-        if (PointOnTriangle(points, f, i, j, pick, &d) && d < best) best = d, found = true;
+        if (TriangleHit(points, f, i, j, pick, &d, linear) && d < best) best = d, found = true;
       }
     }
     if (found) *depth = best;
@@ -364,7 +374,7 @@ int CPrimitive::PointOnPrimitive(stVertex* points, double* depth, int pick, doub
   int bestA = -1, bestB = -1;
   auto test = [&](int a, int b) {
     double d = 0;
-    if (PointOnLine(points, a, b, pick, &d, tolerance) && d < best) best = d, bestA = a, bestB = b;
+    if (LineHit(points, a, b, pick, &d, tolerance, linear) && d < best) best = d, bestA = a, bestB = b;
   };
   if (m_pEdges && m_nEdgeIndices > 1) {
     for (int k = 0; k < m_nEdgeIndices - 1; k += 2) test(m_pEdges[k], m_pEdges[k + 1]);
@@ -404,11 +414,24 @@ void line_seg_point_near_3d(double ax, double ay, double az, double bx, double b
 }
 
 int CPrimitive::PointOnTriangle(const stVertex* pts, int a, int b, int c, int pick, double* depth) {
+  return TriangleHit(pts, a, b, c, pick, depth, LinearDepth());
+}
+
+int CPrimitive::PointOnLine(const stVertex* pts, int a, int b, int pick, double* depth, double tolerance) {
+  return LineHit(pts, a, b, pick, depth, tolerance, LinearDepth());
+}
+
+namespace {
+
+int TriangleHit(const stVertex* pts, int a, int b, int c, int pick, double* depth, bool linear) {
   if (pts[a].z <= 0 || pts[b].z <= 0 || pts[c].z <= 0) return 0;
-  const int t1 = TriArea(pts, pick, a, b), t2 = TriArea(pts, pick, b, c), t3 = TriArea(pts, pick, c, a);
+  const int t1 = CPrimitive::TriArea(pts, pick, a, b), t2 = CPrimitive::TriArea(pts, pick, b, c),
+            t3 = CPrimitive::TriArea(pts, pick, c, a);
   const bool neg = t1 < 0 || t2 < 0 || t3 < 0, pos = t1 > 0 || t2 > 0 || t3 > 0;
   if ((!neg && !pos) || (neg && pos)) return 0;
-  // Barycentric weights in screen space.
+  // Barycentric weights in screen space, each over twice the triangle's area
+  // whatever the corners' order; a triangle of no area on the screen (below
+  // 1e-4) has no weights to take, and its corners count alike.
   const stVertex &A = pts[a], &B = pts[b], &C = pts[c], &P = pts[pick];
   const double den = (B.y - C.y) * (A.x - C.x) + (C.x - B.x) * (A.y - C.y);
   double wa = 1.0 / 3, wb = 1.0 / 3;
@@ -417,11 +440,11 @@ int CPrimitive::PointOnTriangle(const stVertex* pts, int a, int b, int c, int pi
     wb = ((C.y - A.y) * (P.x - C.x) + (A.x - C.x) * (P.y - C.y)) / den;
   }
   const double wc = 1 - wa - wb;
-  *depth = Interpolate(wa, A.z, wb, B.z, wc, C.z);
+  *depth = Interpolate(linear, wa, A.z, wb, B.z, wc, C.z);
   return 1;
 }
 
-int CPrimitive::PointOnLine(const stVertex* pts, int a, int b, int pick, double* depth, double tolerance) {
+int LineHit(const stVertex* pts, int a, int b, int pick, double* depth, double tolerance, bool linear) {
   const stVertex &A = pts[a], &B = pts[b], &P = pts[pick];
   if (A.z <= 0 || B.z <= 0) return 0;
   const double dx = B.x - A.x, dy = B.y - A.y;
@@ -442,9 +465,11 @@ int CPrimitive::PointOnLine(const stVertex* pts, int a, int b, int pick, double*
   const double s = std::clamp(t, 0.0, 1.0);
   // With linear depths the ends' reciprocals are interpolated as they are,
   // else with depths below 1 counting as 1.
-  *depth = m_bLinearDepth ? 1 / ((1 - s) / A.z + s / B.z) : Interpolate(1 - s, A.z, s, B.z, 0, 1);
+  *depth = linear ? 1 / ((1 - s) / A.z + s / B.z) : Interpolate(false, 1 - s, A.z, s, B.z, 0, 1);
   return 1;
 }
+
+}  // namespace
 
 int CPrimitive::GetHeight(double x, double z, double, double top, double* height, void** hit) {
   const int n = m_nVertices;
@@ -490,13 +515,10 @@ int CPrimitive::GetHeight(double x, double z, double, double top, double* height
     points[n].x = static_cast<float>(offset ? x - m_dPosition[0] : x);
     points[n].y = static_cast<float>(offset ? z - m_dPosition[2] : z);
   }
-  // Seen from straight above, depth runs linearly across the surface.
+  // Seen from straight above, depth runs linearly across the surface,
+  // whatever the view's projection: the reciprocals would bend a slope.
   double depth = 0;
-  const int linear = m_bLinearDepth;
-  m_bLinearDepth = 1;
-  const int found = PointOnPrimitive(points.data(), &depth, n, kPickTolerance, nullptr);
-  m_bLinearDepth = linear;
-  if (!found) return 0;
+  if (!HitTest(points.data(), &depth, n, kPickTolerance, nullptr, true)) return 0;
   const double surface = base - depth;
   if (!(*height > surface)) {
     *height = surface;
@@ -505,4 +527,3 @@ int CPrimitive::GetHeight(double x, double z, double, double top, double* height
   return 0;
 }
 
-int CPrimitive::m_bLinearDepth = 0;

@@ -306,6 +306,9 @@ class CGraphicsManager {
   int m_VisitedObjects = 0;
   // The camera distance a shape takes when none of its vertices lies in view.
   double m_DefaultObjectDistance = 1000;
+  // Whether picking interpolates depths across a triangle linearly (else
+  // through their reciprocals, as a perspective view needs).
+  int m_LinearDepth = 0;
   int m_PassCounter = 0;
   float m_TileBottom = 0;
   double m_ConeCos = 0, m_ConeSin = 0;

@@ -24,8 +24,9 @@ class ShadowPass : public SceneTest {
     if (x == 0 && y == 0) {
       prims->AddPrimitive(p, 1);
     } else {
-      p->m_dBoxMin[0] = x - 1, p->m_dBoxMin[2] = y - 1;
-      p->m_dBoxMax[0] = x + 1, p->m_dBoxMax[2] = y + 1;
+      // The outline the filing takes its box from.
+      const double v[] = {x - 1, 0, y - 1, x + 1, 0, y + 1};
+      p->SetVertices(2, v, 0);
       prims->AddPrimitive(p, 0);
     }
     return p;

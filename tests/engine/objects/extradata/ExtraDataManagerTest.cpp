@@ -75,6 +75,26 @@ TEST_F(ExtraData, ParametersRoundTripAndCreateMakesALayerManager) {
   EXPECT_EQ(manager.GetRefreshCache(), 1);
 }
 
+// Given without the world's kind, the parameters take it from the graphics
+// manager: a globe paints in degrees into float heights.
+TEST_F(ExtraData, ParametersWithoutTheWorldsKindTakeTheGraphicsManagers) {
+  const struct {
+    int latLong, polygonal;
+  } rows[] = {{1, 1}, {0, 0}, {1, 0}};
+  for (const auto& row : rows) {
+    gm.m_LatLongEngine = row.latLong;
+    gm.m_PolygonalEngine = row.polygonal;
+    manager.SetExtraDataParams(0, 1, 2, 3, 4, 5, 6, 7, 8);
+    double v[7];
+    int levels = 0;
+    manager.GetExtraDataParams(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &levels);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(v[i], i + 1);
+    EXPECT_EQ(levels, 8);
+    EXPECT_EQ(GetTerrainPaintParams().latLong, row.latLong != 0);
+    EXPECT_EQ(GetTerrainPaintParams().floatHeights, row.polygonal != 0);
+  }
+}
+
 TEST_F(ExtraData, EachDecodedBlockIsFiledAndPainted) {
   RedSquare();
   EXPECT_EQ(manager.AddExtraDataCB(&record), 0);  // no painter yet: filed only

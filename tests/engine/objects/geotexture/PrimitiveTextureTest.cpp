@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/objects/primitive/Primitive.h"
@@ -112,6 +113,40 @@ TEST_F(GeoTest, NewVerticesGetTheirTextureCoordinatesAndTheRecordCountsInTheSize
   ASSERT_EQ(p->m_pGeoTexture, r);
   const std::vector<float> corners = {1, 0, 0, 0, 0, 1, 1, 1};
   EXPECT_EQ(r->m_pUV, corners);
+}
+
+// Moving, scaling or turning a textured primitive maps its texture again
+// where the outline now lies, so that the texture goes with the shape: the
+// record holds what a fresh mapping gives, and that differs from before.
+TEST_F(GeoTest, GeometryChangesMapTheTextureAgain) {
+  const struct {
+    const char* what;
+    void (*change)(CPrimitive*);
+  } rows[] = {
+      {"SetPosition", [](CPrimitive* p) { p->SetPosition(40, 0, 25); }},
+      {"MovePosition", [](CPrimitive* p) { p->MovePosition(12, 0, -7); }},
+      {"Scale", [](CPrimitive* p) { p->Scale(3, 1, 2); }},
+      {"RotateAngle", [](CPrimitive* p) { p->RotateAngle(0, 0.5, 0); }},
+      {"SetOrientation", [](CPrimitive* p) { p->SetOrientation(0, -0.7, 0); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto p = Square();
+    LomixFaceMaterial m;
+    m.texture = const_cast<char*>("roof.png");
+    ASSERT_EQ(p->SetTexture(&m), 0);
+    auto* r = static_cast<CMyDualTexture*>(p->m_pGeoTexture);
+    ASSERT_NE(r, nullptr);
+    auto mapping = [r] {
+      return std::vector<double>{r->m_dOriginX, r->m_dOriginY, r->m_dScaleX, r->m_dScaleY, r->m_dCos, r->m_dSin};
+    };
+    const std::vector<double> before = mapping();
+    row.change(p.get());
+    const std::vector<double> after = mapping();
+    p->CalcAllWeNeedForDualTexture();
+    EXPECT_EQ(after, mapping());
+    EXPECT_NE(after, before);
+  }
 }
 
 // Hiding a primitive whose texture is a raster source drops the tile

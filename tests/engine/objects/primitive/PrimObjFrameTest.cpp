@@ -43,6 +43,12 @@ class PrimObjFrame : public testing::Test {
     prims.AddPrimitive(p, 1);
     return p;
   }
+  // A primitive whose outline spans the ground box (x0, z0) .. (x1, z1) at
+  // height 0: the box it is filed and found by.
+  static CPrimitive* Outline(double x0, double z0, double x1, double z1) {
+    const double v[] = {x0, 0, z0, x1, 0, z1};
+    return new CPrimitive(2, v, 0);
+  }
   static CPrimitive* Square(double half, double z, int fill) {
     const double v[] = {-half, -half, z, half, -half, z, half, half, z, -half, half, z};
     CPrimitive* p = new CPrimitive(4, v, 1);
@@ -169,8 +175,8 @@ TEST_F(PrimObjFrame, ALinePickedPastItsEndTakesTheDepthAtTheEnd) {
 }
 
 // A line's depth at a hit is the reciprocal of the interpolated reciprocals
-// of its ends' depths: as they are with linear depths, with depths below 1
-// counting as 1 otherwise.
+// of its ends' depths: as they are with the graphics manager's linear depths,
+// with depths below 1 counting as 1 otherwise.
 TEST_F(PrimObjFrame, ALinesDepthInterpolatesTheReciprocalsOfItsEnds) {
   const struct {
     int linear;
@@ -182,15 +188,46 @@ TEST_F(PrimObjFrame, ALinesDepthInterpolatesTheReciprocalsOfItsEnds) {
       {0, 0.5f, 0.25f, 1},
       {1, 0.5f, 0.25f, 1 / (0.5 / 0.5 + 0.5 / 0.25)},
   };
-  const int linear = CPrimitive::m_bLinearDepth;
   for (const auto& row : rows) {
     const stVertex points[] = {{0, 0, row.a}, {10, 0, row.b}, {5, 1, 0}};
-    CPrimitive::m_bLinearDepth = row.linear;
+    gm.m_LinearDepth = row.linear;
     double depth = 0;
     ASSERT_EQ(CPrimitive::PointOnLine(points, 0, 1, 2, &depth, 3.0), 1);
     EXPECT_NEAR(depth, row.depth, 1e-9) << "linear " << row.linear << ", depths " << row.a << ", " << row.b;
   }
-  CPrimitive::m_bLinearDepth = linear;
+}
+
+// A triangle's depth at a hit is the barycentric mix of its corners' depths
+// with the graphics manager's linear depths, else the reciprocal of the mix
+// of their reciprocals (depths below 1 counting as 1); the common hit test
+// and a filled primitive's pick follow the same flag.
+TEST_F(PrimObjFrame, ATrianglesDepthFollowsTheLinearDepthFlag) {
+  // The pick at the middle of the edge from corner 0 to corner 1: weights
+  // one half, one half, none.
+  const struct {
+    int linear;
+    float a, b;
+    double depth;
+  } rows[] = {
+      {1, 10, 30, 20},
+      {0, 10, 30, 1 / (0.5 / 10 + 0.5 / 30)},
+      {1, 0.5f, 3, 1.75},
+      {0, 0.5f, 3, 1 / (0.5 + 0.5 / 3)},
+  };
+  const double flat[] = {0, 0, 0, 10, 0, 0, 0, 10, 0};
+  CPrimitive triangle(3, flat, 0);
+  triangle.m_nFillMode = kFillSolid;
+  triangle.m_nTriangles = 0;  // a fan
+  for (const auto& row : rows) {
+    stVertex points[] = {{0, 0, row.a}, {10, 0, row.b}, {0, 10, 50}, {5, 0, 0}};
+    gm.m_LinearDepth = row.linear;
+    double depth = 0;
+    ASSERT_EQ(CPrimitive::PointOnTriangle(points, 0, 1, 2, 3, &depth), 1);
+    EXPECT_NEAR(depth, row.depth, 1e-9) << "linear " << row.linear << ", depths " << row.a << ", " << row.b;
+    double picked = 0;
+    ASSERT_EQ(triangle.PointOnPrimitive(points, &picked, 3, 3.0, nullptr), 1);
+    EXPECT_EQ(picked, depth);
+  }
 }
 
 // An outline that covers the view with every vertex beyond the window
@@ -381,6 +418,48 @@ class CDrawnPrimitive : public CPrimitive {
   std::string name_;
 };
 
+// A primitive of a derived kind that answers the frame's questions its own
+// way: visible with a set distance, hit at a set depth, a set height.
+class COwnAnswers : public CPrimitive {
+ public:
+  int CalculateScreenBox(const tFrameContext&, double* nearD, double*, _RECT*) override {
+    *nearD = 42;
+    return 1;
+  }
+  int PointOnPrimitive(double, double, double* depth, stVertex*) override {
+    *depth = 7;
+    return 1;
+  }
+  int GetHeight(double, double, double, double, double* height, void** hit) override {
+    *height = 123;
+    if (hit) *hit = this;
+    return 0;
+  }
+};
+
+// The manager's screen boxes, picks and heights ask each primitive's own
+// form, so that a derived kind (a mesh choosing its faces' levels) answers
+// for itself.
+TEST_F(PrimObjFrame, ScreenBoxesPicksAndHeightsAskThePrimitivesOwnForm) {
+  COwnAnswers* own = new COwnAnswers;
+  const double v[] = {-1, 0, -1, 1, 0, 1};
+  own->SetVertices(2, v, 0);
+  own->SetParam(0x01);  // offers its surface height
+  Add(own);
+  prims.CalculateScreenBox(orvtest::FrameFor(gm, prims));
+  EXPECT_EQ(own->m_bVisible, 1);
+  EXPECT_EQ(prims.m_dNearest, 42);
+  double depth = 0;
+  EXPECT_EQ(prims.PointOnPrimitive(1000, 1000, &depth, 1, nullptr), own);
+  EXPECT_EQ(depth, 7);
+  double height = -1e9;
+  void* hit = nullptr;
+  gm.m_LeftHanded = 1;  // the box in the caller's frame holds the point
+  prims.GetHeight(0, 0, 0, 0, 0, &height, &hit);
+  EXPECT_EQ(height, 123);
+  EXPECT_EQ(hit, own);
+}
+
 TEST_F(PrimObjFrame, PassesDrawOpaqueThenTheRest) {
   std::vector<std::string> log;
   Add(new CDrawnPrimitive(&log, "opaque", 0xFF00FF00u));
@@ -429,10 +508,7 @@ TEST_F(PrimObjFrame, OptimisationRefilesAtMost52AndNothingAtTheThreshold) {
   gm.m_pTileRoot->visible = 1;
   std::vector<CPrimitive*> all;
   for (int i = 0; i < 60; ++i) {
-    CPrimitive* p = new CPrimitive;
-    p->m_dBoxMin[0] = 10 * i + 1, p->m_dBoxMin[2] = 5;
-    p->m_dBoxMax[0] = 10 * i + 2, p->m_dBoxMax[2] = 6;
-    all.push_back(Add(p));
+    all.push_back(Add(Outline(10 * i + 1, 5, 10 * i + 2, 6)));
   }
   auto refiled = [&] {
     int n = 0;
@@ -455,12 +531,7 @@ TEST_F(PrimObjFrame, OptimisationRefilesAtMost52AndNothingAtTheThreshold) {
 // and passed over from then on.
 TEST_F(PrimObjFrame, ACrowdedTilesListIsFiledIntoFinerTilesOnceThenSettled) {
   gm.InitTiles(0, 1024, 1024, 0, 0, 0);
-  auto boxed = [this](double x0, double z0, double x1, double z1) {
-    CPrimitive* p = new CPrimitive;
-    p->m_dBoxMin[0] = x0, p->m_dBoxMin[2] = z0;
-    p->m_dBoxMax[0] = x1, p->m_dBoxMax[2] = z1;
-    return Add(p);
-  };
+  auto boxed = [this](double x0, double z0, double x1, double z1) { return Add(Outline(x0, z0, x1, z1)); };
   std::vector<CPrimitive*> small, across;
   for (int i = 0; i < 40; ++i) small.push_back(boxed(10.25 + i, 10, 10.75 + i, 11));
   for (int i = 0; i < 100; ++i) across.push_back(boxed(60, 60, 70, 70));
@@ -501,8 +572,7 @@ TEST_F(PrimObjFrame, ObjectsInATileAreThoseMarkedWhoseBoxesMeetIt) {
   tile.depth = 1, tile.x = 1, tile.y = 0;
   const double span = size / 2, west = baseX + span, north = baseZ;
   auto boxed = [&](double x0, double z0, double x1, double z1, uint32_t param) {
-    CPrimitive* p = new CPrimitive;
-    p->m_dBoxMin[0] = x0, p->m_dBoxMin[2] = z0, p->m_dBoxMax[0] = x1, p->m_dBoxMax[2] = z1;
+    CPrimitive* p = Outline(x0, z0, x1, z1);
     p->SetParam(param);
     return Add(p);
   };

@@ -32,12 +32,16 @@ class PrimObjFiling : public testing::Test {
     prims.RemoveAllPrimitives();
     ResetGraphicsManagerGlobals();
   }
+  // Gives a primitive an outline from (x0, 0, z0) to (x1, top, z1): the box
+  // it is filed by, which filing computes from the vertices.
+  static CPrimitive* Outline(CPrimitive* p, double x0, double z0, double x1, double z1, double top = 0) {
+    const double v[] = {x0, 0, z0, x1, top, z1};
+    p->SetVertices(2, v, 0);
+    return p;
+  }
   // A primitive with a small box around the ground point (x, y).
   static CPrimitive* At(double x, double y, double half = 1) {
-    CPrimitive* p = new CPrimitive;
-    p->m_dBoxMin[0] = x - half, p->m_dBoxMin[2] = y - half;
-    p->m_dBoxMax[0] = x + half, p->m_dBoxMax[2] = y + half;
-    return p;
+    return Outline(new CPrimitive, x - half, y - half, x + half, y + half);
   }
   int Lists() const {
     int n = 0;
@@ -73,6 +77,14 @@ TEST_F(PrimObjFiling, FilingByBoxMakesAListPerTileAndLeavesTheBoxAlone) {
   EXPECT_NE(prims.m_pObjList->tile, prims.m_pObjList->next->tile);
   EXPECT_EQ(a->m_dBoxMin[0], 99);
   EXPECT_EQ(a->m_nTileFiling, 1);
+  // The box is computed afresh from the outline: one left stale (here from
+  // a's place) files nothing.
+  CPrimitive* c = At(900, 900);
+  std::copy(a->m_dBoxMin, a->m_dBoxMin + 3, c->m_dBoxMin);
+  std::copy(a->m_dBoxMax, a->m_dBoxMax + 3, c->m_dBoxMax);
+  prims.AddPrimitive(c, 0);
+  EXPECT_EQ(c->m_pTileList, b->m_pTileList);
+  EXPECT_EQ(c->m_dBoxMin[0], 899);
   EXPECT_TRUE(prims.CheckLists());
 }
 
@@ -181,7 +193,7 @@ TEST_F(PrimObjFiling, RemovalFindsTheHoldingListFromAnyPlaceAndAfterMoves) {
   // each removal leaves the list it last went to.
   CPrimitive* moved = global[2];
   prims.RemovePrimitive(moved);
-  moved->m_dBoxMin[0] = moved->m_dBoxMin[2] = 899, moved->m_dBoxMax[0] = moved->m_dBoxMax[2] = 901;
+  Outline(moved, 899, 899, 901, 901);
   prims.AddPrimitive(moved, 0);
   EXPECT_EQ(farList->last, moved);
   ASSERT_TRUE(prims.CheckLists());
@@ -333,7 +345,7 @@ TEST_F(PrimObjFiling, TheClosestWaitingDownloadIsThatOfTheNearestQueuedPrimitive
     for (const tPrim& t : c.prims) {
       auto* p = new CLoadingPrimitive;
       p->m_dDistFromCamera = t.distance;
-      p->m_dBoxMin[0] = p->m_dBoxMin[2] = 899, p->m_dBoxMax[0] = p->m_dBoxMax[2] = 901;
+      Outline(p, 899, 899, 901, 901);
       loadables.push_back(std::make_unique<CWaitingLoadable>());
       loadables.back()->SetLoadState(t.state);
       resources.push_back(std::make_unique<CPlainLoadable>());
@@ -462,7 +474,7 @@ TEST_F(PrimObjFiling, RemovingALayerDeletesARunAndJoinsTheListAroundIt) {
   CPrimitive* far1 = new CCountedPrimitive(&log, "far1");
   CPrimitive* far2 = new CCountedPrimitive(&log, "far2");
   for (CPrimitive* f : {far1, far2}) {
-    f->m_dBoxMin[0] = f->m_dBoxMin[2] = 899, f->m_dBoxMax[0] = f->m_dBoxMax[2] = 901;
+    Outline(f, 899, 899, 901, 901);
     prims.AddPrimitive(f, 0);
   }
   ASSERT_EQ(Lists(), 2);
@@ -523,8 +535,7 @@ TEST_F(PrimObjFiling, FilingByBoxTakesUnresolvedHeightsAsGroundAndRecordsTheFart
       {"ground-relative, resolved", 10, 1, 3},
   };
   for (const tCase& c : cases) {
-    CPrimitive* p = At(100, 100);
-    p->m_dBoxMin[1] = 0, p->m_dBoxMax[1] = 50000;
+    CPrimitive* p = Outline(new CPrimitive, 99, 99, 101, 101, 50000);
     p->m_dPositionGroundOffset = c.groundOffset;
     p->m_bHeightsSet = c.heightsSet;
     prims.AddPrimitive(p, 0);
