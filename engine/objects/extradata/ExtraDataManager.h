@@ -116,7 +116,8 @@ int CheckPlugPool(_ExtraDataCBStruct* record);
 // Fills a label description from a layer's text style (text colour, its
 // background, the font chosen among count fonts by the layer's face name);
 // the text scale: the layer's text size over the chosen font's height, 1 over
-// it without a size (0 when no font is given or its height is 0).
+// it without a size (0 when no font is given or its height is 0). The fonts
+// are label font records: this platform has no logical-font structure.
 double InitLabel(_LomixLabel* label, const CExtraDataLayer* layer, tLabelFont** fonts, int count);
 
 // The process's extra-data manager (the world manager's), or null.

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// Owned texts in a vector, not duplicated pointers in a fixed-step array:
+// growing by a fixed step would copy the list once a step, a cost that grows
+// with the square of the number of sources.
 extern std::vector<std::string> gPLUGS_SourceNames;
 
 // The id of name (1 or more), adding the name when it is new; 0 for a null
