@@ -107,9 +107,16 @@ TEST_F(PoolThreads, IdleThreadsEndAndTheNextRequestStartsThemAgain) {
   EXPECT_EQ(pool().Add2Get(t.Key(), t.x, t.y, t.level, t.plugId, plug), -4);
   for (int i = 0; i < CPool::kThreads; ++i) EXPECT_TRUE(pool().IsThreadRunning(i));
   ASSERT_TRUE(Fetch(t, plug));
-  // The thread lets the source go just after it publishes the tile: the
-  // request's reference is gone soon after the tile is seen ready.
-  EXPECT_TRUE(orvtest::PollUntil([plug] { return plug->GetRefCount() == 1; })) << plug->GetRefCount();
+  // The thread lets the source go just after it publishes the tile. A fetch
+  // that asked again while no thread was free (on a slow machine) has also
+  // left a delayed request, which holds its own reference until the caller
+  // hands it over or clears it: cleared here, only a reference the threads
+  // kept remains.
+  pool().ClearDelayed(plug);
+  EXPECT_TRUE(orvtest::PollUntil([plug] {
+    pool().CheckReady();
+    return plug->GetRefCount() == 1;
+  })) << plug->GetRefCount();
 }
 
 TEST_F(PoolThreads, ReleasePlugWaitsForItsRequestsAndClearsItsDelayedOnes) {
